@@ -1,0 +1,248 @@
+#include "platform/SimDesktop.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+unsigned char Fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+
+bool SameNameIgnoringCase(const std::string& a, const char* b) {
+  std::size_t n = std::strlen(b);
+  if (a.size() != n) return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (Fold(a[i]) != Fold(b[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+Hwnd SimDesktop::CreateWindow(std::string title, std::uint32_t style, ThreadId thread) {
+  while (Exists(next_hwnd_)) next_hwnd_ += 4;
+  Hwnd hwnd = next_hwnd_;
+  next_hwnd_ += 4;
+  return CreateWindowWithHandle(hwnd, std::move(title), style, thread);
+}
+
+Hwnd SimDesktop::CreateWindowWithHandle(Hwnd hwnd, std::string title, std::uint32_t style,
+                                        ThreadId thread) {
+  if (hwnd == 0 || Exists(hwnd)) throw std::invalid_argument("handle in use");
+  z_.push_front(hwnd);
+  windows_[hwnd] = Window{style, std::move(title), thread, z_.begin()};
+  return hwnd;
+}
+
+void SimDesktop::DestroyWindow(Hwnd hwnd) {
+  Window* w = Find(hwnd);
+  if (!w) return;
+  z_.erase(w->z);
+  windows_.erase(hwnd);
+  if (foreground_ == hwnd) foreground_ = 0;
+  std::erase_if(hot_keys_, [&](const Registration& k) { return k.hwnd == hwnd; });
+}
+
+void SimDesktop::BringToFront(Hwnd hwnd) {
+  if (Window* w = Find(hwnd)) z_.splice(z_.begin(), z_, w->z);
+}
+
+void SimDesktop::SendToBack(Hwnd hwnd) {
+  if (Window* w = Find(hwnd)) z_.splice(z_.end(), z_, w->z);
+}
+
+void SimDesktop::SetTitle(Hwnd hwnd, std::string title) {
+  if (Window* w = Find(hwnd)) w->title = std::move(title);
+}
+
+void SimDesktop::SetStyle(Hwnd hwnd, std::uint32_t style) {
+  if (Window* w = Find(hwnd)) w->style = style;
+}
+
+void SimDesktop::SetHung(ThreadId thread, bool hung) {
+  if (hung) {
+    hung_.insert(thread);
+    return;
+  }
+  hung_.erase(thread);
+  auto [first, last] = pending_shows_.equal_range(thread);
+  std::vector<std::pair<Hwnd, int>> queued;
+  for (auto it = first; it != last; ++it) queued.push_back(it->second);
+  pending_shows_.erase(first, last);
+  for (auto [hwnd, cmd] : queued) ApplyShow(hwnd, cmd);
+}
+
+void SimDesktop::Fail(SimCall call, bool fail) {
+  if (fail)
+    failing_.insert(call);
+  else
+    failing_.erase(call);
+}
+
+bool SimDesktop::IsVisible(Hwnd hwnd) const {
+  return (Style(hwnd) & 0x10000000) != 0;
+}
+
+std::uint32_t SimDesktop::Style(Hwnd hwnd) const {
+  auto it = windows_.find(hwnd);
+  return it == windows_.end() ? 0 : it->second.style;
+}
+
+int SimDesktop::AtomRefs(const std::string& name) const {
+  for (auto& [value, entry] : atoms_)
+    if (SameNameIgnoringCase(entry.name, name.c_str())) return entry.refs;
+  return 0;
+}
+
+std::optional<Atom> SimDesktop::AtomValue(const std::string& name) const {
+  for (auto& [value, entry] : atoms_)
+    if (SameNameIgnoringCase(entry.name, name.c_str())) return value;
+  return std::nullopt;
+}
+
+std::optional<HotKeyOwner> SimDesktop::HotKey(unsigned modifiers, unsigned vk) const {
+  for (const auto& k : hot_keys_)
+    if (k.modifiers == modifiers && k.vk == vk) return HotKeyOwner{k.hwnd, k.id};
+  return std::nullopt;
+}
+
+// Letters compare without case first; lower case goes first only on a tie.
+int SimDesktop::CompareText(const char* a, const char* b) const {
+  int tie = 0;
+  for (;; ++a, ++b) {
+    unsigned char ca = *a, cb = *b;
+    if (Fold(ca) != Fold(cb)) return Fold(ca) < Fold(cb) ? -1 : 1;
+    if (ca == 0) return tie;
+    if (tie == 0 && ca != cb) tie = ca > cb ? -1 : 1;  // 'a' (0x61) before 'A' (0x41)
+  }
+}
+
+SimDesktop::Window* SimDesktop::Find(Hwnd hwnd) {
+  auto it = windows_.find(hwnd);
+  return it == windows_.end() ? nullptr : &it->second;
+}
+
+Hwnd SimDesktop::GetWindow(Hwnd hwnd, unsigned cmd) {
+  ++get_window_calls_;
+  Hwnd result = 0;
+  Window* w = Find(hwnd);
+  if (w && !Failing(SimCall::GetWindow)) {
+    if (cmd == kGwHwndFirst) {
+      result = z_.front();
+    } else if (cmd == kGwHwndNext) {
+      auto next = std::next(w->z);
+      result = next == z_.end() ? 0 : *next;
+    }
+  }
+  if (after_get_window) after_get_window(result);
+  return result;
+}
+
+std::uint32_t SimDesktop::GetWindowStyle(Hwnd hwnd) {
+  Window* w = Find(hwnd);
+  return (w && !Failing(SimCall::GetWindowStyle)) ? w->style : 0;
+}
+
+int SimDesktop::GetWindowTextA(Hwnd hwnd, char* buffer, int max) {
+  if (max <= 0) return 0;
+  buffer[0] = 0;
+  Window* w = Find(hwnd);
+  if (!w || Failing(SimCall::GetWindowText)) return 0;
+  int n = static_cast<int>(std::min<std::size_t>(w->title.size(), max - 1));
+  std::memcpy(buffer, w->title.data(), n);
+  buffer[n] = 0;
+  return n;
+}
+
+Hwnd SimDesktop::GetForegroundWindow() {
+  return Failing(SimCall::GetForegroundWindow) ? 0 : foreground_;
+}
+
+void SimDesktop::ApplyShow(Hwnd hwnd, int cmd) {
+  Window* w = Find(hwnd);
+  if (!w) return;
+  if (cmd == kSwHide) {
+    w->style &= ~0x10000000u;
+    if (foreground_ == hwnd) foreground_ = 0;
+  } else if (cmd == kSwShow) {
+    w->style |= 0x10000000u;
+  }
+}
+
+bool SimDesktop::ShowWindow(Hwnd hwnd, int cmd) {
+  Window* w = Find(hwnd);
+  if (!w || Failing(SimCall::ShowWindow)) return false;
+  if (w->thread != kUiThread && hung_.count(w->thread))
+    throw SimHang("ShowWindow waited on a hung thread");
+  bool was_visible = IsVisible(hwnd);
+  ApplyShow(hwnd, cmd);
+  return was_visible;
+}
+
+bool SimDesktop::ShowWindowAsync(Hwnd hwnd, int cmd) {
+  Window* w = Find(hwnd);
+  if (!w || Failing(SimCall::ShowWindow)) return false;
+  if (hung_.count(w->thread))
+    pending_shows_.emplace(w->thread, std::make_pair(hwnd, cmd));
+  else
+    ApplyShow(hwnd, cmd);
+  return true;
+}
+
+ThreadId SimDesktop::GetWindowThreadId(Hwnd hwnd) {
+  Window* w = Find(hwnd);
+  return w ? w->thread : 0;
+}
+
+std::map<Atom, SimDesktop::AtomEntry>::iterator SimDesktop::FindAtom(const char* name) {
+  for (auto it = atoms_.begin(); it != atoms_.end(); ++it)
+    if (SameNameIgnoringCase(it->second.name, name)) return it;
+  return atoms_.end();
+}
+
+Atom SimDesktop::GlobalFindAtomA(const char* name) {
+  if (Failing(SimCall::GlobalFindAtom)) return 0;
+  auto it = FindAtom(name);
+  return it == atoms_.end() ? 0 : it->first;
+}
+
+Atom SimDesktop::GlobalAddAtomA(const char* name) {
+  if (Failing(SimCall::GlobalAddAtom)) return 0;
+  auto it = FindAtom(name);
+  if (it != atoms_.end()) {
+    ++it->second.refs;
+    return it->first;
+  }
+  Atom value = 0xC000;  // string atoms take the lowest free value from 0xC000
+  while (atoms_.count(value)) {
+    if (value == 0xFFFF) return 0;
+    ++value;
+  }
+  atoms_[value] = AtomEntry{name, 1};
+  return value;
+}
+
+Atom SimDesktop::GlobalDeleteAtom(Atom atom) {
+  if (Failing(SimCall::GlobalDeleteAtom)) return atom;
+  auto it = atoms_.find(atom);
+  if (it == atoms_.end()) return atom;  // failure gives the atom back
+  if (--it->second.refs == 0) atoms_.erase(it);
+  return 0;
+}
+
+bool SimDesktop::RegisterHotKey(Hwnd hwnd, int id, unsigned modifiers, unsigned vk) {
+  if (Failing(SimCall::RegisterHotKey) || !Exists(hwnd)) return false;
+  if (HotKey(modifiers, vk)) return false;
+  hot_keys_.push_back(Registration{hwnd, id, modifiers, vk});
+  return true;
+}
+
+bool SimDesktop::UnregisterHotKey(Hwnd hwnd, int id) {
+  if (Failing(SimCall::UnregisterHotKey)) return false;
+  auto it = std::find_if(hot_keys_.begin(), hot_keys_.end(),
+                         [&](const Registration& k) { return k.hwnd == hwnd && k.id == id; });
+  if (it == hot_keys_.end()) return false;
+  hot_keys_.erase(it);
+  return true;
+}
+
+}  // namespace platform

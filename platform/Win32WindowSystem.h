@@ -1,0 +1,27 @@
+// The window system as the real user32 and kernel32 calls.
+#pragma once
+
+#include "platform/WindowSystem.h"
+
+namespace platform {
+
+class Win32WindowSystem final : public WindowSystem {
+ public:
+  int CompareText(const char* a, const char* b) const override;
+  bool IsLeadByte(unsigned char c) const override;
+  Hwnd GetWindow(Hwnd hwnd, unsigned cmd) override;
+  std::uint32_t GetWindowStyle(Hwnd hwnd) override;
+  int GetWindowTextA(Hwnd hwnd, char* buffer, int max) override;
+  Hwnd GetForegroundWindow() override;
+  bool ShowWindow(Hwnd hwnd, int cmd) override;
+  bool ShowWindowAsync(Hwnd hwnd, int cmd) override;
+  ThreadId GetWindowThreadId(Hwnd hwnd) override;
+  ThreadId GetCurrentThreadId() override;
+  Atom GlobalFindAtomA(const char* name) override;
+  Atom GlobalAddAtomA(const char* name) override;
+  Atom GlobalDeleteAtom(Atom atom) override;
+  bool RegisterHotKey(Hwnd hwnd, int id, unsigned modifiers, unsigned vk) override;
+  bool UnregisterHotKey(Hwnd hwnd, int id) override;
+};
+
+}  // namespace platform

@@ -1,0 +1,65 @@
+// The window-manager, atom and hot-key calls the program makes, behind one
+// interface so the same logic runs on Win32 and on the simulated desktop.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// Window handles are 32-bit significant on every Windows; 0 means none.
+using Hwnd = std::uint32_t;
+using Atom = std::uint16_t;
+using ThreadId = std::uint32_t;
+
+enum : unsigned { kGwHwndFirst = 0, kGwHwndNext = 2 };
+enum : int { kSwHide = 0, kSwShow = 5 };
+enum : unsigned { kModAlt = 1 };
+enum : unsigned { kWmHotKey = 0x0312 };
+
+// WS_VISIBLE | WS_CLIPSIBLINGS | WS_OVERLAPPEDWINDOW
+constexpr std::uint32_t kQualifyingStyle = 0x14CF0000;
+
+// Title buffer size for GetWindowTextA, as the walk uses it.
+constexpr int kTitleBufferSize = 255;
+
+// The ordering and case rules of the system's ANSI texts.
+class TextRules {
+ public:
+  virtual ~TextRules() = default;
+  // lstrcmpA: case-sensitive, locale-aware order.
+  virtual int CompareText(const char* a, const char* b) const = 0;
+  // True for the first byte of a double-byte character in the ANSI code page.
+  virtual bool IsLeadByte(unsigned char c) const = 0;
+};
+
+class WindowSystem : public TextRules {
+ public:
+  virtual Hwnd GetWindow(Hwnd hwnd, unsigned cmd) = 0;
+  // The dwStyle field of GetWindowInfo; 0 when the window cannot be read.
+  virtual std::uint32_t GetWindowStyle(Hwnd hwnd) = 0;
+  // Copies at most max-1 bytes and a terminating zero; returns the count.
+  virtual int GetWindowTextA(Hwnd hwnd, char* buffer, int max) = 0;
+  virtual Hwnd GetForegroundWindow() = 0;
+  // ShowWindow waits for the window's thread; ShowWindowAsync only posts.
+  virtual bool ShowWindow(Hwnd hwnd, int cmd) = 0;
+  virtual bool ShowWindowAsync(Hwnd hwnd, int cmd) = 0;
+  // 0 when the window does not exist.
+  virtual ThreadId GetWindowThreadId(Hwnd hwnd) = 0;
+  virtual ThreadId GetCurrentThreadId() = 0;
+  virtual Atom GlobalFindAtomA(const char* name) = 0;
+  virtual Atom GlobalAddAtomA(const char* name) = 0;
+  virtual Atom GlobalDeleteAtom(Atom atom) = 0;
+  virtual bool RegisterHotKey(Hwnd hwnd, int id, unsigned modifiers, unsigned vk) = 0;
+  virtual bool UnregisterHotKey(Hwnd hwnd, int id) = 0;
+};
+
+// Shows or hides without ever waiting on another thread, so a hung
+// application cannot freeze the caller.
+inline void ShowWindowNoWait(WindowSystem& ws, Hwnd hwnd, int cmd) {
+  if (ws.GetWindowThreadId(hwnd) == ws.GetCurrentThreadId())
+    ws.ShowWindow(hwnd, cmd);
+  else
+    ws.ShowWindowAsync(hwnd, cmd);
+}
+
+}  // namespace platform

@@ -1,0 +1,218 @@
+// Random desktops and random steps, run through the window list and through a
+// plain reference written straight from the rules: a linear lookup and a full
+// sort after every add. Every row must agree after every step.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/SimDesktop.h"
+#include "windowlist/Actions.h"
+#include "windowlist/Enumerate.h"
+#include "windowlist/HandleText.h"
+
+namespace windowlist {
+namespace {
+
+using platform::Hwnd;
+using platform::SimDesktop;
+
+struct RefRow {
+  std::string caption;
+  std::string handle_text;
+  bool selected = false;
+};
+
+class Reference {
+ public:
+  explicit Reference(SimDesktop& d) : desktop_(d) {}
+
+  void ListWindows(Hwnd form, bool clear_first, bool select_foreground) {
+    if (clear_first) rows_.clear();
+    Hwnd foreground = select_foreground ? desktop_.GetForegroundWindow() : 0;
+    for (Hwnd w = desktop_.GetWindow(form, platform::kGwHwndFirst); w != 0;
+         w = desktop_.GetWindow(w, platform::kGwHwndNext)) {
+      if ((desktop_.GetWindowStyle(w) & 0x14CF0000) != 0x14CF0000) continue;
+      char buffer[255];
+      int n = desktop_.GetWindowTextA(w, buffer, 255);
+      if (n <= 0) continue;
+      std::string title(buffer, n);
+      std::string text = std::to_string(static_cast<unsigned long long>(w));
+      int item = Find(title);
+      if (item >= 0) {
+        rows_[item].handle_text = text;
+      } else {
+        rows_.push_back({title, text, false});
+        std::sort(rows_.begin(), rows_.end(), [&](const RefRow& a, const RefRow& b) {
+          return desktop_.CompareText(a.caption.c_str(), b.caption.c_str()) < 0;
+        });
+        item = IndexOfCaption(title);
+      }
+      if (w == foreground) rows_[item].selected = true;
+    }
+  }
+
+  // The windows each action should act on, with the command.
+  std::vector<std::pair<Hwnd, int>> Toggle(int& tag) {
+    std::vector<std::pair<Hwnd, int>> calls;
+    if (!AnySelected()) return calls;
+    for (auto& r : rows_)
+      if (r.selected) calls.push_back({Handle(r), tag == 1 ? platform::kSwShow : platform::kSwHide});
+    tag = tag == 1 ? 0 : 1;
+    return calls;
+  }
+
+  std::vector<std::pair<Hwnd, int>> Release() {
+    std::vector<std::pair<Hwnd, int>> calls;
+    for (auto& r : rows_)
+      if (r.selected) {
+        calls.push_back({Handle(r), platform::kSwShow});
+        r.selected = false;
+      }
+    return calls;
+  }
+
+  const std::vector<RefRow>& rows() const { return rows_; }
+
+ private:
+  static bool IsLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+  static char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+  // Does caption begin with title, letters compared without case?
+  static bool StartsWith(const std::string& caption, const std::string& title) {
+    if (title.size() > caption.size()) return false;
+    bool trail = false;
+    for (std::size_t i = 0; i < title.size(); ++i) {
+      bool same = trail ? caption[i] == title[i] : Lower(caption[i]) == Lower(title[i]);
+      if (!same) return false;
+      trail = !trail && IsLead(static_cast<unsigned char>(caption[i]));
+    }
+    return true;
+  }
+
+  int Find(const std::string& title) const {
+    int n = static_cast<int>(rows_.size());
+    for (int k = 1; k <= n; ++k) {
+      int i = k % n;  // 1, 2, ..., n-1, then 0
+      if (StartsWith(rows_[i].caption, title)) return i;
+    }
+    return -1;
+  }
+
+  int IndexOfCaption(const std::string& caption) const {
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+      if (rows_[i].caption == caption) return static_cast<int>(i);
+    return -1;
+  }
+
+  bool AnySelected() const {
+    return std::any_of(rows_.begin(), rows_.end(), [](const RefRow& r) { return r.selected; });
+  }
+
+  static Hwnd Handle(const RefRow& r) { return static_cast<Hwnd>(std::stoull(r.handle_text)); }
+
+  SimDesktop& desktop_;
+  std::vector<RefRow> rows_;
+};
+
+class Differential {
+ public:
+  explicit Differential(unsigned seed) : rng_(seed) {
+    for (int i = 0, n = Pick(12); i < n; ++i) NewWindow();
+  }
+
+  void Step() {
+    switch (Pick(12)) {
+      case 0: case 1: Walk(false, false); break;
+      case 2: Walk(true, false); break;
+      case 3: case 4: Walk(false, true); break;
+      case 5: NewWindow(); break;
+      case 6: if (Hwnd w = AnyWindow(); w != form_) desktop_.DestroyWindow(w); break;
+      case 7: desktop_.BringToFront(AnyWindow()); break;
+      case 8: desktop_.SetForeground(Pick(5) == 0 ? form_ : AnyWindow()); break;
+      case 9: desktop_.SetTitle(AnyWindow(), RandomTitle()); break;
+      case 10: Act(true); break;
+      case 11: Act(false); break;
+    }
+    Compare();
+  }
+
+ private:
+  int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+
+  std::string RandomTitle() {
+    // Few symbols so that titles often begin with one another.
+    static const std::vector<std::string> pieces = {"a", "A", "b", "B", " ", "-", "\xB4\xB0", "\x81\x41", "\x81\x61"};
+    std::string t;
+    for (int i = 0, n = Pick(5); i < n; ++i) t += pieces[Pick(static_cast<int>(pieces.size()))];
+    return t;
+  }
+
+  void NewWindow() {
+    static const std::uint32_t styles[] = {0x14CF0000, 0x14CF0000, 0x14CF0000, 0x04CF0000,
+                                           SimDesktop::kFixedFrameStyle};
+    desktop_.CreateWindow(RandomTitle(), styles[Pick(5)]);
+  }
+
+  Hwnd AnyWindow() {
+    auto z = desktop_.ZOrder();
+    return z[Pick(static_cast<int>(z.size()))];
+  }
+
+  void Walk(bool clear_first, bool select_foreground) {
+    ListWindows(desktop_, form_, rows_, cur_wnd_, cur_item_, clear_first, select_foreground);
+    reference_.ListWindows(form_, clear_first, select_foreground);
+  }
+
+  void Act(bool toggle) {
+    auto expected = toggle ? reference_.Toggle(ref_tag_) : reference_.Release();
+    if (toggle)
+      ToggleSelected(desktop_, rows_, tag_, cur_wnd_);
+    else
+      ReleaseSelected(desktop_, rows_, cur_wnd_);
+    ASSERT_EQ(tag_, ref_tag_);
+    for (auto [hwnd, cmd] : expected) {
+      if (!desktop_.Exists(hwnd)) continue;
+      ASSERT_EQ(desktop_.IsVisible(hwnd), cmd == platform::kSwShow) << hwnd;
+    }
+  }
+
+  void Compare() {
+    const auto& expected = reference_.rows();
+    ASSERT_EQ(rows_.Count(), expected.size());
+    std::size_t selected = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      Row& r = rows_.At(i);
+      ASSERT_EQ(r.Caption(), expected[i].caption) << "row " << i;
+      ASSERT_EQ(r.HandleText(), expected[i].handle_text) << "row " << i;
+      ASSERT_EQ(r.Selected(), expected[i].selected) << "row " << i;
+      selected += expected[i].selected;
+    }
+    ASSERT_EQ(rows_.SelCount(), selected);
+  }
+
+  std::mt19937 rng_;
+  SimDesktop desktop_;
+  Hwnd form_ = desktop_.CreateWindow("form", SimDesktop::kFixedFrameStyle, SimDesktop::kUiThread);
+  WindowList rows_{desktop_};
+  Reference reference_{desktop_};
+  Hwnd cur_wnd_ = 0;
+  Row* cur_item_ = nullptr;
+  int tag_ = 0, ref_tag_ = 0;
+};
+
+TEST(DifferentialTest, ThousandsOfRandomStepsAgreeWithThePlainReference) {
+  for (unsigned seed = 1; seed <= 200; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Differential run(seed);
+    for (int step = 0; step < 100; ++step) {
+      run.Step();
+      if (testing::Test::HasFatalFailure()) return;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace windowlist

@@ -1,0 +1,246 @@
+// The walk: which windows get rows, how they merge, and that it ends.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/SimDesktop.h"
+#include "windowlist/Enumerate.h"
+#include "windowlist/HandleText.h"
+
+namespace windowlist {
+namespace {
+
+using platform::Hwnd;
+using platform::SimDesktop;
+
+struct Shown {
+  std::string caption;
+  Hwnd hwnd;
+  bool selected;
+  bool operator==(const Shown&) const = default;
+};
+
+void PrintTo(const Shown& s, std::ostream* os) {
+  *os << "{" << s.caption << ", " << s.hwnd << (s.selected ? ", selected}" : "}");
+}
+
+class EnumerateTest : public testing::Test {
+ protected:
+  void List(bool clear_first, bool select_foreground) {
+    ListWindows(desktop, form, rows, cur_wnd, cur_item, clear_first, select_foreground);
+  }
+  void Refresh() { List(false, false); }
+  void Rebuild() { List(true, false); }
+  void SelectCurrent() { List(false, true); }
+  std::vector<Shown> Rows() {
+    std::vector<Shown> out;
+    for (std::size_t i = 0; i < rows.Count(); ++i) {
+      Row& r = rows.At(i);
+      out.push_back({r.Caption(), HandleOf(r.HandleText()), r.Selected()});
+    }
+    return out;
+  }
+
+  SimDesktop desktop;
+  Hwnd form = desktop.CreateWindow("Orvexa", SimDesktop::kFixedFrameStyle, SimDesktop::kUiThread);
+  WindowList rows{desktop};
+  Hwnd cur_wnd = 0;
+  Row* cur_item = nullptr;
+};
+
+struct StyleCase {
+  const char* name;
+  std::uint32_t style;
+  bool listed;
+};
+
+class QualifyTest : public EnumerateTest, public testing::WithParamInterface<StyleCase> {};
+
+TEST_P(QualifyTest, ListsOnlyVisibleSizableWindowsWithBothBoxes) {
+  Hwnd w = desktop.CreateWindow("Target", GetParam().style);
+  Refresh();
+  std::vector<Shown> expected;
+  if (GetParam().listed) expected.push_back({"Target", w, false});
+  EXPECT_EQ(Rows(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Styles, QualifyTest,
+    testing::Values(StyleCase{"Overlapped", 0x14CF0000, true},
+                    StyleCase{"OverlappedWithMoreBits", 0x16CF0000 | 0x8000, true},
+                    StyleCase{"Hidden", 0x04CF0000, false},
+                    StyleCase{"NoClipSiblings", 0x10CF0000, false},
+                    StyleCase{"FixedFrame", SimDesktop::kFixedFrameStyle, false},
+                    StyleCase{"NoMaximizeBox", 0x14CE0000, false},
+                    StyleCase{"NoMinimizeBox", 0x14CD0000, false},
+                    StyleCase{"NoSystemMenu", 0x14C70000, false},
+                    StyleCase{"Popup", 0x94000000, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EnumerateTest, UntitledOrUnreadableWindowsGetNoRow) {
+  desktop.CreateWindow("");
+  Refresh();
+  EXPECT_TRUE(Rows().empty());
+  desktop.CreateWindow("Titled");
+  desktop.Fail(platform::SimCall::GetWindowText);
+  desktop.SetForeground(desktop.CreateWindow("Front"));
+  SelectCurrent();
+  EXPECT_TRUE(Rows().empty());
+}
+
+TEST_F(EnumerateTest, TitleIsReadThroughA255ByteBuffer) {
+  Hwnd w = desktop.CreateWindow(std::string(300, 'x'));
+  Refresh();
+  EXPECT_EQ(Rows(), (std::vector<Shown>{{std::string(254, 'x'), w, false}}));
+}
+
+TEST_F(EnumerateTest, SameTitleSharesOneRowHoldingTheHandleFurtherBack) {
+  Hwnd back = desktop.CreateWindow("Editor");
+  desktop.CreateWindow("Editor");
+  Refresh();
+  EXPECT_EQ(Rows(), (std::vector<Shown>{{"Editor", back, false}}));
+}
+
+TEST_F(EnumerateTest, ShorterTitleTakesOverALongerCaptionButNotTheReverse) {
+  Hwnd inbox = desktop.CreateWindow("Mailbox - Inbox");
+  Refresh();
+  Hwnd mail = desktop.CreateWindow("Mail");
+  desktop.SendToBack(mail);
+  Refresh();
+  EXPECT_EQ(Rows(), (std::vector<Shown>{{"Mailbox - Inbox", mail, false}}));
+
+  rows.Clear();
+  desktop.DestroyWindow(inbox);
+  Refresh();
+  inbox = desktop.CreateWindow("Mailbox - Inbox");
+  Refresh();
+  // The new row is tried before index 0, so the 'Mail' window, met after
+  // 'Mailbox - Inbox', takes that row over too.
+  EXPECT_EQ(Rows(), (std::vector<Shown>{{"Mail", mail, false}, {"Mailbox - Inbox", mail, false}}));
+}
+
+TEST_F(EnumerateTest, RepaintKeepsRowsOfHiddenAndClosedWindowsAndRebuildDropsThem) {
+  Hwnd a = desktop.CreateWindow("a");
+  Hwnd b = desktop.CreateWindow("b");
+  Hwnd c = desktop.CreateWindow("c");
+  Refresh();
+  desktop.ShowWindow(a, platform::kSwHide);
+  desktop.DestroyWindow(b);
+  Refresh();
+  EXPECT_EQ(Rows(), (std::vector<Shown>{{"a", a, false}, {"b", b, false}, {"c", c, false}}));
+  Rebuild();
+  EXPECT_EQ(Rows(), (std::vector<Shown>{{"c", c, false}}));
+}
+
+TEST_F(EnumerateTest, RefreshAddsNewWindowsInCaptionOrder) {
+  Hwnd m = desktop.CreateWindow("m");
+  Refresh();
+  Hwnd z = desktop.CreateWindow("z");
+  Hwnd a = desktop.CreateWindow("a");
+  Refresh();
+  EXPECT_EQ(Rows(), (std::vector<Shown>{{"a", a, false}, {"m", m, false}, {"z", z, false}}));
+}
+
+struct ForegroundCase {
+  const char* name;
+  std::string title;
+  std::uint32_t style;
+  bool selected;
+};
+
+class ForegroundTest : public EnumerateTest, public testing::WithParamInterface<ForegroundCase> {};
+
+TEST_P(ForegroundTest, SelectsTheForegroundRowOnlyIfTheWindowIsListed) {
+  Hwnd other = desktop.CreateWindow("Other");
+  Refresh();
+  rows.SetSelected(rows.At(0), true);
+  desktop.SetForeground(desktop.CreateWindow(GetParam().title, GetParam().style));
+  SelectCurrent();
+  std::size_t expected_rows = GetParam().selected ? 2 : 1;
+  ASSERT_EQ(rows.Count(), expected_rows);
+  EXPECT_EQ(rows.SelCount(), expected_rows);  // the earlier selection stays
+  EXPECT_EQ(HandleOf(rows.Find("Other")->HandleText()), other);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Foreground, ForegroundTest,
+    testing::Values(ForegroundCase{"Qualifying", "Editor", platform::kQualifyingStyle, true},
+                    ForegroundCase{"FixedFrame", "Dialog", SimDesktop::kFixedFrameStyle, false},
+                    ForegroundCase{"Untitled", "", platform::kQualifyingStyle, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EnumerateTest, ForegroundIsSelectedOnlyWhenAskedAndTheFormSelectsNothing) {
+  Hwnd w = desktop.CreateWindow("Editor");
+  desktop.SetForeground(w);
+  Refresh();
+  Rebuild();
+  EXPECT_EQ(Rows(), (std::vector<Shown>{{"Editor", w, false}}));
+  desktop.SetForeground(form);  // clicked with the mouse: the form is in front
+  SelectCurrent();
+  EXPECT_EQ(rows.SelCount(), 0u);
+  desktop.SetForeground(w);
+  SelectCurrent();
+  EXPECT_EQ(Rows(), (std::vector<Shown>{{"Editor", w, true}}));
+}
+
+TEST_F(EnumerateTest, ForegroundSelectsTheRowItTookOver) {
+  desktop.CreateWindow("Mailbox - Inbox");
+  Refresh();
+  Hwnd mail = desktop.CreateWindow("mail");
+  desktop.SendToBack(mail);
+  desktop.SetForeground(mail);
+  SelectCurrent();
+  EXPECT_EQ(Rows(), (std::vector<Shown>{{"Mailbox - Inbox", mail, true}}));
+}
+
+TEST_F(EnumerateTest, WalkStartsAtTheFrontEvenWhenTheFormIsBehind) {
+  Hwnd front = desktop.CreateWindow("front");
+  desktop.SendToBack(form);
+  Refresh();
+  EXPECT_EQ(Rows(), (std::vector<Shown>{{"front", front, false}}));
+  EXPECT_EQ(cur_wnd, 0u);
+  EXPECT_EQ(cur_item, &rows.At(0));
+}
+
+TEST_F(EnumerateTest, WindowVanishingMidWalkEndsTheWalkEarly) {
+  desktop.CreateWindow("back");
+  Hwnd middle = desktop.CreateWindow("middle");
+  desktop.CreateWindow("front");
+  desktop.after_get_window = [&](Hwnd result) {
+    if (result == middle) desktop.DestroyWindow(middle);
+  };
+  Refresh();
+  EXPECT_EQ(rows.Count(), 1u);  // "front" only
+  desktop.after_get_window = nullptr;
+  Refresh();
+  EXPECT_EQ(rows.Count(), 2u);
+}
+
+// A window brought to the front while the walk stands on it makes the next
+// window the front one again; without a guard the walk would never end.
+TEST_F(EnumerateTest, WalkEndsWhenTheZOrderKeepsChanging) {
+  for (const char* t : {"d", "c", "b", "a"}) desktop.CreateWindow(t);
+  Hwnd c = desktop.ZOrder()[2];
+  int moves = 0;
+  desktop.after_get_window = [&](Hwnd result) {
+    if (result == c && moves < 100000) {
+      ++moves;
+      desktop.BringToFront(c);
+    }
+  };
+  Refresh();
+  EXPECT_LE(desktop.get_window_calls(), 10);
+  EXPECT_EQ(rows.Count(), 3u);  // a, b, c: the walk ended at the first repeat
+}
+
+TEST_F(EnumerateTest, GuardNeverCutsANormalWalkShort) {
+  for (int i = 0; i < 500; ++i) desktop.CreateWindow("w" + std::to_string(1000 + i));
+  desktop.SetForeground(desktop.ZOrder()[499]);  // the backmost before the form
+  SelectCurrent();
+  EXPECT_EQ(rows.Count(), 500u);
+  EXPECT_EQ(rows.SelCount(), 1u);
+}
+
+}  // namespace
+}  // namespace windowlist

@@ -1,0 +1,62 @@
+// The simulated desktop behaves like the window manager where tests rely on it.
+#include <gtest/gtest.h>
+
+#include "platform/SimDesktop.h"
+
+namespace platform {
+namespace {
+
+TEST(SimDesktopTest, AtomsAreCountedAndFindAddsNoReference) {
+  SimDesktop d;
+  EXPECT_EQ(d.GlobalFindAtomA("MyHotkey1"), 0);
+  Atom a = d.GlobalAddAtomA("MyHotkey1");
+  EXPECT_GE(a, 0xC000);
+  EXPECT_EQ(d.GlobalAddAtomA("myhotkey1"), a);  // names ignore case
+  EXPECT_EQ(d.GlobalFindAtomA("MYHOTKEY1"), a);
+  EXPECT_EQ(d.AtomRefs("MyHotkey1"), 2);
+  EXPECT_EQ(d.GlobalDeleteAtom(a), 0);
+  EXPECT_EQ(d.GlobalDeleteAtom(a), 0);
+  EXPECT_EQ(d.AtomRefs("MyHotkey1"), 0);
+  EXPECT_EQ(d.GlobalDeleteAtom(a), a);  // gone: the call fails
+  EXPECT_EQ(d.GlobalAddAtomA("Other"), a);  // the value is free again
+}
+
+TEST(SimDesktopTest, AHotKeyCombinationHasOneOwner) {
+  SimDesktop d;
+  Hwnd w1 = d.CreateWindow("one"), w2 = d.CreateWindow("two");
+  EXPECT_TRUE(d.RegisterHotKey(w1, 7, kModAlt, 'X'));
+  EXPECT_FALSE(d.RegisterHotKey(w2, 8, kModAlt, 'X'));
+  EXPECT_FALSE(d.UnregisterHotKey(w2, 8));
+  EXPECT_EQ(d.HotKey(kModAlt, 'X'), (HotKeyOwner{w1, 7}));
+  EXPECT_TRUE(d.UnregisterHotKey(w1, 7));
+  EXPECT_TRUE(d.RegisterHotKey(w2, 8, kModAlt, 'X'));
+  d.DestroyWindow(w2);
+  EXPECT_EQ(d.HotKeyCount(), 0u);
+}
+
+TEST(SimDesktopTest, AHungThreadBlocksShowWindowButQueuesTheAsyncOne) {
+  SimDesktop d;
+  ThreadId t = d.NewThread();
+  Hwnd w = d.CreateWindow("frozen", kQualifyingStyle, t);
+  d.SetHung(t, true);
+  EXPECT_THROW(d.ShowWindow(w, kSwHide), SimHang);
+  EXPECT_TRUE(d.ShowWindowAsync(w, kSwHide));
+  EXPECT_TRUE(d.IsVisible(w));
+  d.SetHung(t, false);
+  EXPECT_FALSE(d.IsVisible(w));
+}
+
+TEST(SimDesktopTest, TextOrderIgnoresCaseFirstThenPutsLowerCaseFirst) {
+  SimDesktop d;
+  struct { const char* a; const char* b; int sign; } cases[] = {
+      {"a", "B", -1}, {"B", "a", 1}, {"a", "A", -1}, {"A", "a", 1}, {"abc", "abc", 0},
+      {"ab", "abc", -1}, {"Ab", "ab", 1}, {"aB", "Ab", -1}, {"\xB4\xB0", "z", 1},
+  };
+  for (auto c : cases) {
+    int r = d.CompareText(c.a, c.b);
+    EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " vs " << c.b;
+  }
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,16 @@
+// Hide/show and release of the windows behind the selected rows.
+#pragma once
+
+#include "platform/WindowSystem.h"
+#include "windowlist/WindowList.h"
+
+namespace windowlist {
+
+// One toggle for the whole list: tag 0 hides the selected windows, 1 shows
+// them; the tag flips only when something was selected.
+void ToggleSelected(platform::WindowSystem& ws, WindowList& rows, int& tag, platform::Hwnd& cur_wnd);
+
+// Shows every selected window and clears its selection; the toggle stays.
+void ReleaseSelected(platform::WindowSystem& ws, WindowList& rows, platform::Hwnd& cur_wnd);
+
+}  // namespace windowlist

@@ -1,0 +1,28 @@
+// A row keeps its window's handle as decimal text; the actions read it back.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "platform/WindowSystem.h"
+
+namespace windowlist {
+
+struct ConvertError : std::invalid_argument {
+  using std::invalid_argument::invalid_argument;
+};
+
+// IntToStr: decimal, '-' for negatives, no leading zeros.
+std::string IntToStr(std::int64_t value);
+// StrToInt64: optional sign and decimal digits; throws ConvertError otherwise.
+std::int64_t StrToInt64(const std::string& text);
+
+// The handle read as an unsigned 32-bit number, so it never shows a sign.
+inline std::string HandleText(platform::Hwnd hwnd) { return IntToStr(static_cast<std::int64_t>(hwnd)); }
+// Only the low 32 bits name the window.
+inline platform::Hwnd HandleOf(const std::string& text) {
+  return static_cast<platform::Hwnd>(static_cast<std::uint64_t>(StrToInt64(text)));
+}
+
+}  // namespace windowlist

@@ -1,0 +1,83 @@
+// The window list: one row per window title, always in caption order, with
+// the prefix lookup that decides whether a window already has a row.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/WindowSystem.h"
+
+namespace windowlist {
+
+class Row {
+ public:
+  const std::string& Caption() const { return caption_; }
+  const std::string& HandleText() const { return handle_text_; }
+  bool Selected() const { return selected_; }
+
+ private:
+  friend class WindowList;
+  std::string caption_;
+  std::string handle_text_;
+  bool selected_ = false;
+  std::size_t index_ = 0;  // display index, current once the order is merged
+};
+
+// Whoever displays the rows learns here what to draw again.
+class RowsObserver {
+ public:
+  virtual ~RowsObserver() = default;
+  virtual void RowsReordered() = 0;                // rows were added or cleared
+  virtual void RowChanged(std::size_t index) = 0;  // handle text or selection
+};
+
+class WindowList {
+ public:
+  explicit WindowList(const platform::TextRules& rules);
+  ~WindowList();
+  WindowList(const WindowList&) = delete;
+  WindowList& operator=(const WindowList&) = delete;
+
+  void Clear();
+  std::size_t Count() const { return order_.size() + pending_.size(); }
+  Row& At(std::size_t index);
+  std::size_t IndexOf(const Row& row);
+  // The row stays where it is in memory however the list is sorted.
+  Row& Add(std::string_view title, std::string handle_text);
+  // First row, from index 1 to the last and then index 0, whose caption
+  // begins with title regardless of letter case; nullptr if none.
+  Row* Find(std::string_view title) const;
+  void SetHandleText(Row& row, std::string text);
+  void SetSelected(Row& row, bool selected);
+  std::size_t SelCount() const { return sel_count_; }
+
+  // Changes between these reach the observer once, at the end.
+  void BeginUpdate() { ++update_depth_; }
+  void EndUpdate();
+  void SetObserver(RowsObserver* observer) { observer_ = observer; }
+
+ private:
+  class PrefixIndex;
+  bool Before(const Row& a, const Row& b) const;
+  void MergePending();
+  void Changed(Row& row);
+  void Flush();
+
+  const platform::TextRules& rules_;
+  std::vector<std::unique_ptr<Row>> order_;    // sorted
+  std::vector<std::unique_ptr<Row>> pending_;  // added since the last merge
+  std::unique_ptr<PrefixIndex> index_;
+  Row* first_ = nullptr;  // the row at index 0
+  std::size_t sel_count_ = 0;
+  int update_depth_ = 0;
+  bool reordered_ = false;
+  std::vector<Row*> changed_;
+  mutable std::string fold_buffer_;
+  RowsObserver* observer_ = nullptr;
+};
+
+}  // namespace windowlist
