@@ -1,0 +1,110 @@
+#include "app/Unit1.h"
+
+#include "platform/Current.h"
+#include "windowlist/Actions.h"
+#include "windowlist/Enumerate.h"
+
+TForm1* Form1 = nullptr;
+
+const char kApplicationTitle[] = "Orvexa\xB4\xB0\xBF\xDA\xD2\xFE\xB2\xD8\xC8\xED\xBC\xFE V1.0";
+
+namespace {
+
+struct HotKeyDef {
+  const char* atom;
+  unsigned vk;
+};
+constexpr HotKeyDef kHotKeys[3] = {{"MyHotkey1", 0x58}, {"MyHotkey2", 0x53}, {"MyHotkey3", 0x44}};
+
+}  // namespace
+
+// The stored layout, for 96 pixels per inch.
+TForm1::TForm1() : lv1(platform::Current()) {
+  Caption = L"Orvexa窗口隐藏工具";
+  Left = 307;
+  Top = 236;
+  ClientWidth = 452;
+  ClientHeight = 255;
+  BorderStyle = vcl::TBorderStyle::bsSingle;
+  BorderIcons = vcl::biSystemMenu | vcl::biMinimize;
+  FontName = L"MS Sans Serif";
+  FontHeight = -13;
+  PixelsPerInch = 96;
+  OnCreate = [this](vcl::TObject* s) { FormCreate(s); };
+  OnPaint = [this](vcl::TObject* s) { FormPaint(s); };
+  OnClose = [this](vcl::TObject* s, vcl::TCloseAction& a) { FormClose(s, a); };
+
+  lv1.Left = 0, lv1.Top = 32, lv1.Width = 452, lv1.Height = 223, lv1.TabOrder = 0;
+  lv1.Align = vcl::TAlign::alBottom;
+  lv1.Columns = {{L"文件名", 260}, {L"句柄", 70}};
+  lv1.ViewStyle = vcl::TViewStyle::vsReport;
+  lv1.MultiSelect = true;
+  lv1.ReadOnly = true;
+  lv1.HideSelection = false;
+  lv1.SortType = vcl::TSortType::stText;
+
+  auto button = [](vcl::TButton& b, int left, int width, int tab, const wchar_t* caption,
+                   vcl::TNotifyEvent click) {
+    b.Left = left, b.Top = 2, b.Width = width, b.Height = 25, b.TabOrder = tab;
+    b.Caption = caption;
+    b.OnClick = std::move(click);
+  };
+  button(btn3, 2, 111, 1, L"隐藏/显示(ALT+X)", [this](vcl::TObject* s) { btn3Click(s); });
+  button(btn5, 117, 131, 3, L"选择当前窗口(ALT+S)", [this](vcl::TObject* s) { btn5Click(s); });
+  button(btn6, 251, 103, 4, L"取消选择(ALT+D)", [this](vcl::TObject* s) { btn6Click(s); });
+  button(btn4, 359, 86, 2, L"重新列举所有", [this](vcl::TObject* s) { btn4Click(s); });
+
+  // Created in tab order.
+  Insert(lv1);
+  Insert(btn3);
+  Insert(btn4);
+  Insert(btn5);
+  Insert(btn6);
+  SetMessageHandler(platform::kWmHotKey, [this](vcl::TMessage& m) { WMHotKey(m); });
+}
+
+void TForm1::FormCreate(vcl::TObject*) {
+  platform::WindowSystem& ws = platform::Current();
+  std::int32_t* ids[3] = {&HotKeyId1, &HotKeyId2, &HotKeyId3};
+  for (int i = 0; i < 3; ++i) {
+    *ids[i] = ws.GlobalFindAtomA(kHotKeys[i].atom);
+    if (*ids[i] == 0) {
+      *ids[i] = ws.GlobalAddAtomA(kHotKeys[i].atom);
+      AtomAdded[i] = *ids[i] != 0;
+    }
+  }
+  for (int i = 0; i < 3; ++i) ws.RegisterHotKey(Handle(), *ids[i], platform::kModAlt, kHotKeys[i].vk);
+}
+
+void TForm1::FormPaint(vcl::TObject*) { ListWindows(false, false); }
+
+void TForm1::FormClose(vcl::TObject*, vcl::TCloseAction&) {
+  platform::WindowSystem& ws = platform::Current();
+  const std::int32_t ids[3] = {HotKeyId1, HotKeyId2, HotKeyId3};
+  for (std::int32_t id : ids) ws.UnregisterHotKey(Handle(), id);
+  for (int i = 0; i < 3; ++i)
+    if (AtomAdded[i]) ws.GlobalDeleteAtom(static_cast<platform::Atom>(ids[i]));
+}
+
+void TForm1::btn3Click(vcl::TObject*) {
+  windowlist::ToggleSelected(platform::Current(), lv1.Items, btn3.Tag, CurWnd);
+}
+
+void TForm1::btn4Click(vcl::TObject*) { ListWindows(true, false); }
+
+void TForm1::btn5Click(vcl::TObject*) { ListWindows(false, true); }
+
+void TForm1::btn6Click(vcl::TObject*) { windowlist::ReleaseSelected(platform::Current(), lv1.Items, CurWnd); }
+
+void TForm1::ListWindows(bool ClearFirst, bool SelectForeground) {
+  windowlist::ListWindows(platform::Current(), Handle(), lv1.Items, CurWnd, CurItem, ClearFirst,
+                          SelectForeground);
+}
+
+// Each test stands on its own, as a hot key press is one message.
+void TForm1::WMHotKey(vcl::TMessage& Msg) {
+  auto id = static_cast<std::int32_t>(Msg.WParam);
+  if (id == HotKeyId1) btn3.Click();
+  if (id == HotKeyId2) btn5.Click();
+  if (id == HotKeyId3) btn6.Click();
+}

@@ -1,0 +1,46 @@
+// The main form: the window list, four buttons and the global hot keys.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/WindowSystem.h"
+#include "vcl/Forms.h"
+#include "windowlist/WindowList.h"
+
+class TForm1 : public vcl::TForm {
+ public:
+  vcl::TListView lv1;
+  vcl::TButton btn3;
+  vcl::TButton btn4;
+  vcl::TButton btn5;
+  vcl::TButton btn6;
+
+  TForm1();
+  const wchar_t* ClassName() const override { return L"TForm1"; }
+
+  void FormCreate(vcl::TObject* Sender);
+  void FormPaint(vcl::TObject* Sender);
+  void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action);
+  void btn3Click(vcl::TObject* Sender);
+  void btn4Click(vcl::TObject* Sender);
+  void btn5Click(vcl::TObject* Sender);
+  void btn6Click(vcl::TObject* Sender);
+
+ private:
+  std::int32_t HotKeyId1 = 0;
+  std::int32_t HotKeyId2 = 0;
+  std::int32_t HotKeyId3 = 0;
+  windowlist::Row* CurItem = nullptr;
+  platform::Hwnd CurWnd = 0;
+  // Only atoms this copy added are deleted at close; a second copy merely
+  // found the first copy's.
+  bool AtomAdded[3] = {false, false, false};
+
+  void ListWindows(bool ClearFirst, bool SelectForeground);
+  void WMHotKey(vcl::TMessage& Msg);
+};
+
+extern TForm1* Form1;
+
+// "Orvexa窗口隐藏软件 V1.0" in code page 936: the taskbar text.
+extern const char kApplicationTitle[];

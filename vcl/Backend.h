@@ -1,0 +1,22 @@
+// What the framework needs from the native windowing layer. Linked in from
+// Backend_win.cpp (real windows) or Backend_headless.cpp (tests).
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "vcl/Forms.h"
+
+namespace vcl::backend {
+
+platform::Hwnd CreateApplicationWindow(const std::string& title);
+platform::Hwnd CreateFormWindow(TForm& form, platform::Hwnd owner);
+platform::Hwnd CreateButton(TForm& parent, TButton& button);
+platform::Hwnd CreateListView(TForm& parent, TListView& view);
+// Rows were added or cleared: new count, selection pushed again.
+void ListViewReset(TListView& view);
+void ListViewRowChanged(TListView& view, std::size_t index);
+void RunMessageLoop(TApplication& app, TForm& main);
+void ShowException(const std::string& text);
+
+}  // namespace vcl::backend

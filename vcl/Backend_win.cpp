@@ -1,0 +1,281 @@
+// The framework's native layer: real windows, one window procedure per kind.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+
+#include "platform/Win32Handle.h"
+#include "vcl/Backend.h"
+#include "vcl/win32/ListViewControl.h"
+
+namespace vcl::backend {
+namespace {
+
+using platform::ToHWND;
+using platform::ToHwnd;
+
+const wchar_t kApplicationClass[] = L"TApplication";
+
+// Layout is stored for 96 DPI; everything scales with the screen.
+int Scale(int value) {
+  static const int dpi = [] {
+    HDC dc = GetDC(nullptr);
+    int d = GetDeviceCaps(dc, LOGPIXELSY);
+    ReleaseDC(nullptr, dc);
+    return d > 0 ? d : 96;
+  }();
+  return MulDiv(value, dpi, 96);
+}
+
+std::wstring Widen(const std::string& text, UINT code_page) {
+  int n = MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring out(n, L'\0');
+  MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+  return out;
+}
+
+template <class T>
+T* Owner(HWND hwnd) {
+  return reinterpret_cast<T*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
+
+HFONT FormFont(const TForm& form) {
+  return CreateFontW(Scale(form.FontHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                     form.FontName.c_str());
+}
+
+// Exceptions must not cross the window procedure; they go to the default handler.
+template <class F>
+LRESULT Guarded(F&& f) {
+  try {
+    return f();
+  } catch (const std::exception& e) {
+    Application.HandleException(e);
+    return 0;
+  }
+}
+
+void CopyText(const std::string& text, NMLVDISPINFOA& info) {
+  if ((info.item.mask & LVIF_TEXT) && info.item.cchTextMax > 0)
+    lstrcpynA(info.item.pszText, text.c_str(), info.item.cchTextMax);
+}
+
+void CopyText(const std::string& text, NMLVDISPINFOW& info) {
+  if ((info.item.mask & LVIF_TEXT) && info.item.cchTextMax > 0) {
+    std::wstring wide = Widen(text, CP_ACP);
+    lstrcpynW(info.item.pszText, wide.c_str(), info.item.cchTextMax);
+  }
+}
+
+template <class Info>
+void OnGetDispInfo(TListView& view, Info& info) {
+  if (info.item.iItem < 0 || info.item.iItem >= static_cast<int>(view.Items.Count())) return;
+  const windowlist::Row& row = view.Items.At(info.item.iItem);
+  CopyText(info.item.iSubItem == 0 ? row.Caption() : row.HandleText(), info);
+}
+
+void OnItemChanged(TListView& view, const NMLISTVIEW& change) {
+  if (!(change.uChanged & LVIF_STATE) || !((change.uNewState ^ change.uOldState) & LVIS_SELECTED)) return;
+  bool selected = (change.uNewState & LVIS_SELECTED) != 0;
+  int last = static_cast<int>(view.Items.Count()) - 1;
+  if (change.iItem < 0)
+    view.SelectionChangedByUser(0, last, selected);
+  else
+    view.SelectionChangedByUser(change.iItem, change.iItem, selected);
+}
+
+LRESULT OnListViewNotify(TListView& view, NMHDR& header) {
+  switch (header.code) {
+    case LVN_GETDISPINFOA: OnGetDispInfo(view, reinterpret_cast<NMLVDISPINFOA&>(header)); return 0;
+    case LVN_GETDISPINFOW: OnGetDispInfo(view, reinterpret_cast<NMLVDISPINFOW&>(header)); return 0;
+    case LVN_ITEMCHANGED: OnItemChanged(view, reinterpret_cast<NMLISTVIEW&>(header)); return 0;
+    case LVN_ODSTATECHANGED: {
+      auto& change = reinterpret_cast<NMLVODSTATECHANGE&>(header);
+      if ((change.uNewState ^ change.uOldState) & LVIS_SELECTED)
+        view.SelectionChangedByUser(change.iFrom, change.iTo, (change.uNewState & LVIS_SELECTED) != 0);
+      return 0;
+    }
+    case LVN_ODFINDITEMA:
+    case LVN_ODFINDITEMW: return -1;
+  }
+  return 0;
+}
+
+void OnCommand(WPARAM wparam, LPARAM lparam) {
+  HWND control = reinterpret_cast<HWND>(lparam);
+  if (control && HIWORD(wparam) == BN_CLICKED)
+    if (TButton* button = Owner<TButton>(control)) button->Click();
+}
+
+void OnPaint(HWND hwnd, TForm& form) {
+  PAINTSTRUCT ps;
+  BeginPaint(hwnd, &ps);
+  form.DoPaint();
+  EndPaint(hwnd, &ps);
+}
+
+void OnClose(HWND hwnd, TForm& form) {
+  if (form.DoClose()) DestroyWindow(hwnd);
+}
+
+LRESULT OnSysCommand(HWND hwnd, TForm& form, WPARAM wparam, LPARAM lparam) {
+  // The main form minimizes through the application window, which owns it
+  // and carries the taskbar button; the system hides owned windows with it.
+  if ((wparam & 0xFFF0) == SC_MINIMIZE && Application.MainForm == &form) {
+    ShowWindow(ToHWND(Application.Handle()), SW_MINIMIZE);
+    return 0;
+  }
+  return DefWindowProcW(hwnd, WM_SYSCOMMAND, wparam, lparam);
+}
+
+LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (msg == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  TForm* form = Owner<TForm>(hwnd);
+  if (!form) return DefWindowProcW(hwnd, msg, wparam, lparam);
+  return Guarded([&]() -> LRESULT {
+    if (form->HasMessageHandler(msg)) return form->Perform(msg, wparam, lparam);
+    switch (msg) {
+      case WM_PAINT: OnPaint(hwnd, *form); return 0;
+      case WM_CLOSE: OnClose(hwnd, *form); return 0;
+      case WM_DESTROY:
+        if (Application.MainForm == form) PostQuitMessage(0);
+        return 0;
+      case WM_COMMAND: OnCommand(wparam, lparam); return 0;
+      case WM_NOTIFYFORMAT: return NFR_ANSI;  // rows are ANSI text
+      case WM_NOTIFY: {
+        auto& header = *reinterpret_cast<NMHDR*>(lparam);
+        if (TListView* view = Owner<TListView>(header.hwndFrom)) return OnListViewNotify(*view, header);
+        return 0;
+      }
+      case WM_SYSCOMMAND: return OnSysCommand(hwnd, *form, wparam, lparam);
+    }
+    return DefWindowProcW(hwnd, msg, wparam, lparam);
+  });
+}
+
+LRESULT CALLBACK ApplicationProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  TForm* main = Application.MainForm;
+  HWND main_hwnd = main && main->HandleAllocated() ? ToHWND(main->Handle()) : nullptr;
+  switch (msg) {
+    case WM_CLOSE:  // "Close window" on the taskbar button
+      if (main_hwnd) PostMessageW(main_hwnd, WM_CLOSE, 0, 0);
+      return 0;
+    case WM_ACTIVATE:  // the taskbar button activates us; the form takes over
+      if (LOWORD(wparam) != WA_INACTIVE && main_hwnd && IsWindowVisible(main_hwnd) && !IsIconic(hwnd))
+        SetActiveWindow(main_hwnd);
+      return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wparam, lparam);
+}
+
+void RegisterClassOnce(const wchar_t* name, WNDPROC proc, HBRUSH background) {
+  WNDCLASSEXW wc{};
+  if (GetClassInfoExW(GetModuleHandleW(nullptr), name, &wc)) return;
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = proc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hIcon = LoadIconW(wc.hInstance, L"MAINICON");
+  wc.hIconSm = wc.hIcon;
+  wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+  wc.hbrBackground = background;
+  wc.lpszClassName = name;
+  RegisterClassExW(&wc);
+}
+
+HWND CreateChild(TForm& parent, TControl& control, DWORD ex_style, const wchar_t* cls, const wchar_t* text,
+                 DWORD style) {
+  HWND hwnd = CreateWindowExW(ex_style, cls, text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | style,
+                              Scale(control.Left), Scale(control.Top), Scale(control.Width),
+                              Scale(control.Height), ToHWND(parent.Handle()), nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+  SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&control));
+  SendMessageW(hwnd, WM_SETFONT, SendMessageW(ToHWND(parent.Handle()), WM_GETFONT, 0, 0), FALSE);
+  return hwnd;
+}
+
+}  // namespace
+
+platform::Hwnd CreateApplicationWindow(const std::string& title) {
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&icc);
+  RegisterClassOnce(kApplicationClass, ApplicationProc, nullptr);
+  // Zero-sized but visible: its only job is the taskbar button.
+  HWND hwnd = CreateWindowExW(0, kApplicationClass, Widen(title, 936).c_str(),
+                              WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
+                              GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
+                              nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  return ToHwnd(hwnd);
+}
+
+platform::Hwnd CreateFormWindow(TForm& form, platform::Hwnd owner) {
+  RegisterClassOnce(form.ClassName(), FormProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+  DWORD style = WS_CAPTION | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+  if (form.BorderIcons & biSystemMenu) style |= WS_SYSMENU;
+  if (form.BorderIcons & biMinimize) style |= WS_MINIMIZEBOX;
+  if (form.BorderIcons & biMaximize) style |= WS_MAXIMIZEBOX;
+  RECT rc{0, 0, Scale(form.ClientWidth), Scale(form.ClientHeight)};
+  AdjustWindowRectEx(&rc, style, FALSE, 0);
+  HWND hwnd = CreateWindowExW(0, form.ClassName(), form.Caption.c_str(), style, form.Left, form.Top,
+                              rc.right - rc.left, rc.bottom - rc.top, ToHWND(owner), nullptr,
+                              GetModuleHandleW(nullptr), &form);
+  SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(FormFont(form)), FALSE);
+  return ToHwnd(hwnd);
+}
+
+platform::Hwnd CreateButton(TForm& parent, TButton& button) {
+  return ToHwnd(CreateChild(parent, button, 0, L"BUTTON", button.Caption.c_str(), BS_PUSHBUTTON));
+}
+
+platform::Hwnd CreateListView(TForm& parent, TListView& view) {
+  DWORD style = LVS_REPORT | LVS_OWNERDATA;
+  if (!view.MultiSelect) style |= LVS_SINGLESEL;
+  if (!view.HideSelection) style |= LVS_SHOWSELALWAYS;
+  if (!view.ReadOnly) style |= LVS_EDITLABELS;
+  HWND hwnd = CreateChild(parent, view, WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"", style);
+  win32::ListViewControl control(hwnd);
+  for (std::size_t i = 0; i < view.Columns.size(); ++i)
+    control.InsertColumn(static_cast<int>(i), view.Columns[i].Caption.c_str(), Scale(view.Columns[i].Width));
+  return ToHwnd(hwnd);
+}
+
+void ListViewReset(TListView& view) {
+  win32::ListViewControl control(ToHWND(view.Handle()));
+  std::size_t n = view.Items.Count();
+  control.SetItemCount(static_cast<int>(n));
+  control.SetSelected(-1, false);
+  for (std::size_t i = 0; i < n && view.Items.SelCount() > 0; ++i)
+    if (view.Items.At(i).Selected()) control.SetSelected(static_cast<int>(i), true);
+}
+
+void ListViewRowChanged(TListView& view, std::size_t index) {
+  win32::ListViewControl control(ToHWND(view.Handle()));
+  int i = static_cast<int>(index);
+  control.SetSelected(i, view.Items.At(index).Selected());
+  control.RedrawItems(i, i);
+}
+
+void RunMessageLoop(TApplication& app, TForm& main) {
+  HWND form = ToHWND(main.Handle());
+  ShowWindow(ToHWND(app.Handle()), SW_SHOWNORMAL);
+  ShowWindow(form, SW_SHOWNORMAL);
+  UpdateWindow(form);
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (IsDialogMessageW(form, &msg)) continue;  // Tab moves between controls
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+void ShowException(const std::string& text) {
+  HWND owner = Application.MainForm && Application.MainForm->HandleAllocated()
+                   ? ToHWND(Application.MainForm->Handle())
+                   : nullptr;
+  MessageBoxW(owner, Widen(text, CP_ACP).c_str(), Widen(Application.Title, 936).c_str(), MB_ICONERROR | MB_OK);
+}
+
+}  // namespace vcl::backend

@@ -1,0 +1,93 @@
+#include "vcl/Forms.h"
+
+#include "vcl/Backend.h"
+
+namespace vcl {
+
+TApplication Application;
+
+void TButton::Click() {
+  if (OnClick) OnClick(this);
+}
+
+void TButton::CreateHandle(TForm& parent) { handle_ = backend::CreateButton(parent, *this); }
+
+TListView::TListView(const platform::TextRules& rules) : Items(rules) { Items.SetObserver(this); }
+
+TListView::~TListView() { Items.SetObserver(nullptr); }
+
+void TListView::CreateHandle(TForm& parent) {
+  handle_ = backend::CreateListView(parent, *this);
+  RowsReordered();
+}
+
+void TListView::SelectionChangedByUser(int first, int last, bool selected) {
+  if (pushing_) return;
+  Items.BeginUpdate();
+  for (int i = first; i <= last && i < static_cast<int>(Items.Count()); ++i)
+    Items.SetSelected(Items.At(i), selected);
+  Items.EndUpdate();
+}
+
+void TListView::RowsReordered() {
+  if (!handle_) return;
+  pushing_ = true;
+  backend::ListViewReset(*this);
+  pushing_ = false;
+}
+
+void TListView::RowChanged(std::size_t index) {
+  if (!handle_) return;
+  pushing_ = true;
+  backend::ListViewRowChanged(*this, index);
+  pushing_ = false;
+}
+
+TForm::TForm() = default;
+TForm::~TForm() = default;
+
+platform::Hwnd TForm::Handle() {
+  if (handle_) return handle_;
+  platform::Hwnd owner = Application.MainForm == this ? Application.Handle() : 0;
+  handle_ = backend::CreateFormWindow(*this, owner);
+  for (TControl* c : controls_) c->CreateHandle(*this);
+  return handle_;
+}
+
+std::intptr_t TForm::Perform(unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) {
+  TMessage m{msg, wparam, lparam, 0};
+  auto it = handlers_.find(msg);
+  if (it != handlers_.end()) it->second(m);
+  return m.Result;
+}
+
+void TForm::DoCreate() {
+  if (OnCreate) OnCreate(this);
+}
+
+void TForm::DoPaint() {
+  if (OnPaint) OnPaint(this);
+}
+
+bool TForm::DoClose() {
+  TCloseAction action = TCloseAction::caFree;  // the main form: the program ends
+  if (OnClose) OnClose(this, action);
+  return action != TCloseAction::caNone;
+}
+
+void TApplication::Initialize() {}
+
+platform::Hwnd TApplication::Handle() {
+  if (!handle_) handle_ = backend::CreateApplicationWindow(Title);
+  return handle_;
+}
+
+void TApplication::Run() {
+  if (!MainForm) return;
+  MainForm->Handle();
+  backend::RunMessageLoop(*this, *MainForm);
+}
+
+void TApplication::HandleException(const std::exception& e) { backend::ShowException(e.what()); }
+
+}  // namespace vcl

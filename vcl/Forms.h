@@ -1,0 +1,171 @@
+// The small part of a VCL-like framework that the program uses: the
+// application object, a form with events and message handlers, a button and
+// a report list view. State lives here; the native windows are made by the
+// backend (Win32, or a headless stand-in for tests).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/WindowSystem.h"
+#include "windowlist/WindowList.h"
+
+namespace vcl {
+
+class TObject {
+ public:
+  virtual ~TObject() = default;
+};
+
+using TNotifyEvent = std::function<void(TObject* sender)>;
+enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+using TCloseEvent = std::function<void(TObject* sender, TCloseAction& action)>;
+
+struct TMessage {
+  unsigned Msg;
+  std::uintptr_t WParam;
+  std::intptr_t LParam;
+  std::intptr_t Result;
+};
+
+class TForm;
+
+class TControl : public TObject {
+ public:
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+  int TabOrder = 0;
+  platform::Hwnd Handle() const { return handle_; }
+
+ protected:
+  friend class TForm;
+  virtual void CreateHandle(TForm& parent) = 0;
+  platform::Hwnd handle_ = 0;
+};
+
+class TButton : public TControl {
+ public:
+  std::wstring Caption;
+  int Tag = 0;
+  TNotifyEvent OnClick;
+  // What a mouse click does: runs OnClick.
+  void Click();
+
+ protected:
+  void CreateHandle(TForm& parent) override;
+};
+
+struct TListColumn {
+  std::wstring Caption;
+  int Width;
+};
+
+enum class TViewStyle { vsReport };
+enum class TSortType { stNone, stText };
+enum class TAlign { alNone, alBottom };
+
+// The rows live in Items; the control only draws them.
+class TListView : public TControl, private windowlist::RowsObserver {
+ public:
+  explicit TListView(const platform::TextRules& rules);
+  ~TListView() override;
+  windowlist::WindowList Items;
+  std::vector<TListColumn> Columns;
+  TViewStyle ViewStyle = TViewStyle::vsReport;
+  TSortType SortType = TSortType::stText;
+  TAlign Align = TAlign::alNone;
+  bool MultiSelect = true;
+  bool ReadOnly = true;
+  bool HideSelection = false;
+
+  // The user changed the selection in the control.
+  void SelectionChangedByUser(int first, int last, bool selected);
+
+ protected:
+  void CreateHandle(TForm& parent) override;
+
+ private:
+  void RowsReordered() override;
+  void RowChanged(std::size_t index) override;
+  bool pushing_ = false;  // our own writes echo back as notifications
+};
+
+enum class TBorderStyle { bsSingle };
+enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4 };
+
+class TForm : public TObject {
+ public:
+  TForm();
+  ~TForm() override;
+  // The window class name, as the type is named.
+  virtual const wchar_t* ClassName() const { return L"TForm"; }
+  std::wstring Caption;
+  int Left = 0, Top = 0, ClientWidth = 0, ClientHeight = 0;
+  TBorderStyle BorderStyle = TBorderStyle::bsSingle;
+  unsigned BorderIcons = biSystemMenu | biMinimize;
+  std::wstring FontName = L"MS Sans Serif";
+  int FontHeight = -13;
+  int PixelsPerInch = 96;
+  TNotifyEvent OnCreate, OnPaint;
+  TCloseEvent OnClose;
+
+  // The window is made on first use.
+  platform::Hwnd Handle();
+  bool HandleAllocated() const { return handle_ != 0; }
+  const std::vector<TControl*>& Controls() const { return controls_; }
+
+  // Sends a message to the form's own handlers, as the window would.
+  std::intptr_t Perform(unsigned msg, std::uintptr_t wparam = 0, std::intptr_t lparam = 0);
+  bool HasMessageHandler(unsigned msg) const { return handlers_.count(msg) != 0; }
+
+  // Called by the backend when the form's own surface paints and when the
+  // user asks to close it.
+  void DoPaint();
+  bool DoClose();  // true when the form may close
+  void DoCreate();
+
+ protected:
+  void Insert(TControl& control) { controls_.push_back(&control); }
+  void SetMessageHandler(unsigned msg, std::function<void(TMessage&)> handler) {
+    handlers_[msg] = std::move(handler);
+  }
+
+ private:
+  platform::Hwnd handle_ = 0;
+  std::vector<TControl*> controls_;
+  std::map<unsigned, std::function<void(TMessage&)>> handlers_;
+};
+
+class TApplication : public TObject {
+ public:
+  void Initialize();
+  std::string Title;  // in code page 936, as the program stores it
+  TForm* MainForm = nullptr;
+
+  template <class Form>
+  void CreateForm(Form*& ref) {
+    auto form = std::make_unique<Form>();
+    ref = form.get();
+    if (!MainForm) MainForm = form.get();
+    form->DoCreate();
+    forms_.push_back(std::move(form));
+  }
+  // Shows the main form and runs the message loop until it closes.
+  void Run();
+  // The default exception handler: the text in a message box, then on.
+  void HandleException(const std::exception& e);
+  // The hidden owner of the main form that carries the title on the
+  // taskbar; made on first use.
+  platform::Hwnd Handle();
+
+ private:
+  platform::Hwnd handle_ = 0;
+  std::vector<std::unique_ptr<TForm>> forms_;
+};
+
+extern TApplication Application;
+
+}  // namespace vcl
