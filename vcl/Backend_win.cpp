@@ -121,7 +121,7 @@ void OnClose(HWND hwnd, TForm& form) {
 
 LRESULT OnSysCommand(HWND hwnd, TForm& form, WPARAM wparam, LPARAM lparam) {
   // The main form minimizes through the application window, which owns it
-  // and carries the taskbar button; the system hides owned windows with it.
+  // and carries the taskbar button.
   if ((wparam & 0xFFF0) == SC_MINIMIZE && Application.MainForm == &form) {
     ShowWindow(ToHWND(Application.Handle()), SW_MINIMIZE);
     return 0;
@@ -163,6 +163,13 @@ LRESULT CALLBACK ApplicationProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpar
   switch (msg) {
     case WM_CLOSE:  // "Close window" on the taskbar button
       if (main_hwnd) PostMessageW(main_hwnd, WM_CLOSE, 0, 0);
+      return 0;
+    case WM_SIZE:  // minimized or restored, e.g. from the taskbar: the form goes with it
+      if (main_hwnd && wparam == SIZE_MINIMIZED) ShowWindow(main_hwnd, SW_HIDE);
+      if (main_hwnd && wparam == SIZE_RESTORED && !IsWindowVisible(main_hwnd)) {
+        ShowWindow(main_hwnd, SW_SHOW);
+        SetForegroundWindow(main_hwnd);
+      }
       return 0;
     case WM_ACTIVATE:  // the taskbar button activates us; the form takes over
       if (LOWORD(wparam) != WA_INACTIVE && main_hwnd && IsWindowVisible(main_hwnd) && !IsIconic(hwnd))

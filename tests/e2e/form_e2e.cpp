@@ -1,0 +1,338 @@
+// The real program under Wine, driven from outside as a user would: its
+// layout and texts, the rows it shows, its buttons and its global hot keys.
+//   form_e2e.exe --shot-flag FLAG ORVEXA_EXE
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "w32test/W32Test.h"
+
+using namespace w32test;
+using Kind = TargetThread::Kind;
+
+namespace {
+
+const char kChinese[] = "E2E \xD6\xD0\xCE\xC4\xB4\xB0\xBF\xDA";  // "E2E 中文窗口" in GBK
+const char kFileName[] = "\xCE\xC4\xBC\xFE\xC3\xFB";             // "文件名"
+const char kHandle[] = "\xBE\xE4\xB1\xFA";                       // "句柄"
+
+struct Found {
+  DWORD pid;
+  HWND hwnd = nullptr;
+};
+
+BOOL CALLBACK FindFormProc(HWND hwnd, LPARAM lp) {
+  auto* f = reinterpret_cast<Found*>(lp);
+  wchar_t cls[64] = {};
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  GetClassNameW(hwnd, cls, 64);
+  if (pid != f->pid || lstrcmpW(cls, L"TForm1") != 0) return TRUE;
+  f->hwnd = hwnd;
+  return FALSE;
+}
+
+std::wstring TextW(HWND hwnd) {
+  wchar_t buf[256] = {};
+  GetWindowTextW(hwnd, buf, 256);
+  return buf;
+}
+
+// One running copy of the program.
+struct Program {
+  PROCESS_INFORMATION pi{};
+  HWND form = nullptr, lv = nullptr;
+
+  bool Start(const std::string& exe) {
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    std::string cmd = "\"" + exe + "\"";
+    if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+    Found f{pi.dwProcessId};
+    if (!WaitFor([&] { return !EnumWindows(FindFormProc, reinterpret_cast<LPARAM>(&f)) && f.hwnd; }, 15000))
+      return false;
+    form = f.hwnd;
+    lv = FindChildByClass(form, WC_LISTVIEWW);
+    return lv && WaitFor([&] { return IsWindowVisible(form) && !Rows().empty(); }, 10000);
+  }
+  HWND Button(const wchar_t* caption) {
+    for (HWND c = GetWindow(form, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+      if (TextW(c) == caption) return c;
+    return nullptr;
+  }
+  std::vector<RemoteRow> Rows() { return ReadRemoteListView(lv); }
+  // Our test windows' rows, "caption=handle*" with * for a selected row.
+  std::string Ours() {
+    std::string out;
+    for (auto& r : Rows())
+      if (r.caption.rfind("E2E ", 0) == 0) out += r.caption + "=" + r.handle_text + (r.selected ? "*" : "") + ";";
+    return Utf8FromAnsi(out);
+  }
+  int SelectedCount() {
+    int n = 0;
+    for (auto& r : Rows()) n += r.selected;
+    return n;
+  }
+  // The form's own surface paints, as when it is uncovered.
+  void Repaint() { RedrawWindow(form, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); }
+  void Click(const wchar_t* caption) {
+    SetForegroundWindow(form);
+    WaitFor([&] { return GetForegroundWindow() == form; }, 2000);
+    HWND b = Button(caption);
+    CHECK_MSG(b != nullptr, Utf8FromWide(caption));
+    ClickWindowCenter(b);
+    PumpFor(300);
+  }
+  bool Responsive(DWORD timeout_ms) {
+    DWORD_PTR r;
+    return SendMessageTimeoutW(form, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, timeout_ms, &r) != 0;
+  }
+  bool Close() {
+    PostMessageW(form, WM_CLOSE, 0, 0);
+    bool ended = WaitForSingleObject(pi.hProcess, 10000) == WAIT_OBJECT_0;
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    return ended;
+  }
+};
+
+std::string Row(const char* caption, HWND hwnd, bool selected = false) {
+  return Utf8FromAnsi(std::string(caption) + "=" + std::to_string(reinterpret_cast<std::uintptr_t>(hwnd) & 0xFFFFFFFF) +
+                      (selected ? "*" : "") + ";");
+}
+
+void Bring(HWND hwnd) {
+  SetForegroundWindow(hwnd);
+  CHECK_MSG(WaitFor([&] { return GetForegroundWindow() == hwnd; }, 3000), WindowTextUtf8(hwnd));
+}
+
+void PressAlt(WORD vk) {
+  SendAltKey(vk);
+  PumpFor(250);
+}
+
+RECT ClientRectOf(HWND child, HWND parent) {
+  RECT r;
+  GetWindowRect(child, &r);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+void CheckLayout(Program& p) {
+  Section("layout and texts");
+  RECT wr, cr;
+  GetWindowRect(p.form, &wr);
+  GetClientRect(p.form, &cr);
+  CHECK_EQ(wr.left, 307);
+  CHECK_EQ(wr.top, 236);
+  CHECK_EQ(cr.right, 452);
+  CHECK_EQ(cr.bottom, 255);
+  LONG style = GetWindowLongW(p.form, GWL_STYLE);
+  CHECK((style & WS_SYSMENU) && (style & WS_MINIMIZEBOX));
+  CHECK(!(style & WS_MAXIMIZEBOX) && !(style & WS_THICKFRAME));
+  CHECK(TextW(p.form) == L"Orvexa窗口隐藏工具");
+  HWND app = GetWindow(p.form, GW_OWNER);
+  CHECK(app != nullptr && IsWindowVisible(app));
+  CHECK(TextW(app) == L"Orvexa窗口隐藏软件 V1.0");  // the taskbar button's text
+
+  struct Expected {
+    const wchar_t* caption;
+    RECT rect;
+  } buttons[] = {{L"隐藏/显示(ALT+X)", {2, 2, 113, 27}},
+                 {L"选择当前窗口(ALT+S)", {117, 2, 248, 27}},
+                 {L"取消选择(ALT+D)", {251, 2, 354, 27}},
+                 {L"重新列举所有", {359, 2, 445, 27}}};
+  for (auto& b : buttons) {
+    HWND h = p.Button(b.caption);
+    CHECK_MSG(h != nullptr, Utf8FromWide(b.caption));
+    if (!h) continue;
+    RECT r = ClientRectOf(h, p.form);
+    CHECK_MSG(EqualRect(&r, &b.rect), Utf8FromWide(b.caption));
+  }
+  RECT lr = ClientRectOf(p.lv, p.form), expected_lv{0, 32, 452, 255};
+  CHECK(EqualRect(&lr, &expected_lv));
+  LONG lv_style = GetWindowLongW(p.lv, GWL_STYLE);
+  CHECK((lv_style & LVS_TYPEMASK) == LVS_REPORT);
+  CHECK((lv_style & LVS_SHOWSELALWAYS) && !(lv_style & LVS_SINGLESEL) && !(lv_style & LVS_EDITLABELS));
+  auto columns = RemoteHeaderTexts(p.lv);
+  CHECK_EQ(columns.size(), 2u);
+  if (columns.size() == 2) {
+    CHECK_EQ(columns[0].title, std::string(kFileName));
+    CHECK_EQ(columns[0].width, 260);
+    CHECK_EQ(columns[1].title, std::string(kHandle));
+    CHECK_EQ(columns[1].width, 70);
+  }
+  // Tab order is the order of the children: lv1, btn3, btn4, btn5, btn6.
+  std::vector<std::wstring> order;
+  for (HWND c = GetWindow(p.form, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) order.push_back(TextW(c));
+  CHECK(order == (std::vector<std::wstring>{L"", L"隐藏/显示(ALT+X)", L"重新列举所有", L"选择当前窗口(ALT+S)",
+                                            L"取消选择(ALT+D)"}));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string shot_flag, exe;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--shot-flag" && i + 1 < argc)
+      shot_flag = argv[++i];
+    else
+      exe = a;
+  }
+  TargetThread targets, frozen_thread;
+  HWND mail = targets.CreateTarget("E2E Mail");  // behind the mailbox: takes its row over
+  targets.CreateTarget("E2E Mailbox - Inbox");
+  HWND alpha = targets.CreateTarget("E2E Alpha");
+  HWND chinese = targets.CreateTarget(kChinese);
+  targets.CreateTarget("E2E Fixed", Kind::FixedFrame);
+  targets.CreateTarget("E2E Hidden", Kind::Hidden);
+  targets.CreateTarget("", Kind::Untitled);
+
+  Program p;
+  Section("start: the list fills on the first paint");
+  if (!CHECK(p.Start(exe))) return Report();
+  CHECK_EQ(p.Ours(), Row("E2E Alpha", alpha) + Row("E2E Mailbox - Inbox", mail) + Row(kChinese, chinese));
+  auto rows = p.Rows();
+  for (std::size_t i = 1; i < rows.size(); ++i)
+    CHECK(lstrcmpA(rows[i - 1].caption.c_str(), rows[i].caption.c_str()) < 0);
+  HWND app = GetWindow(p.form, GW_OWNER);
+  for (auto& r : rows) {
+    CHECK(r.handle_text != std::to_string(reinterpret_cast<std::uintptr_t>(p.form) & 0xFFFFFFFF));
+    CHECK(r.handle_text != std::to_string(reinterpret_cast<std::uintptr_t>(app) & 0xFFFFFFFF));
+  }
+  CHECK(!RegisterHotKey(nullptr, 1, MOD_ALT, 'X'));  // taken by the program
+  CheckLayout(p);
+
+  Section("a repaint keeps rows of hidden and closed windows; rebuilding drops them");
+  ShowWindow(alpha, SW_HIDE);
+  targets.Destroy(chinese);
+  p.Repaint();
+  CHECK_EQ(p.Ours(), Row("E2E Alpha", alpha) + Row("E2E Mailbox - Inbox", mail) + Row(kChinese, chinese));
+  p.Click(L"重新列举所有");
+  CHECK_EQ(p.Ours(), Row("E2E Mailbox - Inbox", mail));
+  ShowWindow(alpha, SW_SHOW);
+
+  Section("only the form's own paint refreshes the list");
+  HWND beta = targets.CreateTarget("E2E Beta");
+  RedrawWindow(p.lv, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  CHECK_EQ(p.Ours(), Row("E2E Mailbox - Inbox", mail));
+  p.Repaint();
+  CHECK_EQ(p.Ours(), Row("E2E Alpha", alpha) + Row("E2E Beta", beta) + Row("E2E Mailbox - Inbox", mail));
+
+  Section("restoring from the taskbar refreshes without dropping rows");
+  ShowWindow(alpha, SW_HIDE);
+  PostMessageW(p.form, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  CHECK(WaitFor([&] { return IsIconic(app) && !IsWindowVisible(p.form); }, 3000));
+  HWND gamma = targets.CreateTarget("E2E Gamma");
+  PostMessageW(app, WM_SYSCOMMAND, SC_RESTORE, 0);  // what its taskbar button does
+  CHECK(WaitFor([&] { return IsWindowVisible(p.form) != FALSE; }, 3000));
+  CHECK(WaitFor([&] { return p.Ours().find("E2E Gamma") != std::string::npos; }, 3000));
+  CHECK_EQ(p.Ours(), Row("E2E Alpha", alpha) + Row("E2E Beta", beta) + Row("E2E Gamma", gamma) +
+                         Row("E2E Mailbox - Inbox", mail));
+  ShowWindow(alpha, SW_SHOW);
+
+  Section("the select button clicked with the mouse selects nothing");
+  p.Click(L"选择当前窗口(ALT+S)");
+  CHECK_EQ(p.SelectedCount(), 0);
+
+  Section("ALT+S selects the window in front, in addition");
+  Bring(alpha);
+  PressAlt('S');
+  CHECK_EQ(GetForegroundWindow(), alpha);  // the hot key does not bring the form forward
+  Bring(beta);
+  PressAlt('S');
+  CHECK_EQ(p.Ours(), Row("E2E Alpha", alpha, true) + Row("E2E Beta", beta, true) + Row("E2E Gamma", gamma) +
+                         Row("E2E Mailbox - Inbox", mail));
+  if (!shot_flag.empty()) {
+    SetForegroundWindow(p.form);
+    PumpFor(300);
+    Log("SCREENSHOT-READY");
+    WaitFor([&] { return GetFileAttributesA(shot_flag.c_str()) != INVALID_FILE_ATTRIBUTES; }, 10000);
+    Bring(beta);
+  }
+
+  Section("ALT+X hides, ALT+X shows, ALT+D shows and deselects");
+  PressAlt('X');
+  CHECK(WaitFor([&] { return !IsWindowVisible(alpha) && !IsWindowVisible(beta); }, 2000));
+  PressAlt('X');
+  CHECK(WaitFor([&] { return IsWindowVisible(alpha) && IsWindowVisible(beta); }, 2000));
+  PressAlt('X');
+  CHECK(WaitFor([&] { return !IsWindowVisible(alpha) && !IsWindowVisible(beta); }, 2000));
+  PressAlt('D');
+  CHECK(WaitFor([&] { return IsWindowVisible(alpha) && IsWindowVisible(beta); }, 2000));
+  CHECK_EQ(p.SelectedCount(), 0);
+
+  Section("ALT+X with nothing selected changes nothing, not even the toggle");
+  PressAlt('X');
+  CHECK(IsWindowVisible(alpha) && IsWindowVisible(beta));
+  Bring(alpha);
+  PressAlt('S');
+  PressAlt('X');  // the toggle still says "show" after the release
+  CHECK(IsWindowVisible(alpha));
+  PressAlt('X');
+  CHECK(WaitFor([&] { return !IsWindowVisible(alpha); }, 2000));
+  PressAlt('X');
+  CHECK(WaitFor([&] { return IsWindowVisible(alpha) != FALSE; }, 2000));
+
+  Section("a held-down ALT+X repeats");
+  HoldAltKey('X', 3);  // three presses: hide, show, hide
+  PumpFor(500);
+  CHECK(WaitFor([&] { return !IsWindowVisible(alpha); }, 2000));
+  PressAlt('X');
+  CHECK(WaitFor([&] { return IsWindowVisible(alpha) != FALSE; }, 2000));
+  PressAlt('D');
+
+  Section("a hung application is hidden and shown without freezing the program");
+  HWND frozen = frozen_thread.CreateTarget("E2E Frozen");
+  p.Repaint();
+  Bring(frozen);
+  PressAlt('S');
+  Bring(alpha);
+  PressAlt('S');
+  frozen_thread.Hang(4000);
+  PumpFor(100);
+  DWORD t0 = GetTickCount();
+  SendAltKey('X');
+  CHECK(WaitFor([&] { return !IsWindowVisible(alpha); }, 2000));  // did not wait for the frozen one
+  CHECK(p.Responsive(1000));
+  bool hot_keys_answered = GetTickCount() - t0 < 3000;
+  CHECK(hot_keys_answered);
+  CHECK(WaitFor([&] { return !IsWindowVisible(frozen); }, 8000));  // once it answers again
+  frozen_thread.Hang(3000);
+  PumpFor(100);
+  SendAltKey('X');
+  CHECK(WaitFor([&] { return IsWindowVisible(alpha) != FALSE; }, 2000));
+  CHECK(p.Responsive(1000));
+  CHECK(WaitFor([&] { return IsWindowVisible(frozen) != FALSE; }, 8000));
+  PressAlt('D');
+
+  Section("a second copy gets no hot keys and leaves the first copy's alone");
+  Program second;
+  CHECK(second.Start(exe));
+  Bring(beta);
+  PressAlt('S');
+  CHECK(p.Ours().find(Row("E2E Beta", beta, true)) != std::string::npos);
+  CHECK_EQ(second.SelectedCount(), 0);
+  CHECK(second.Close());
+  for (const char* atom : {"MyHotkey1", "MyHotkey2", "MyHotkey3"}) CHECK_MSG(GlobalFindAtomA(atom) != 0, atom);
+  PressAlt('X');
+  CHECK(WaitFor([&] { return !IsWindowVisible(beta); }, 2000));
+  PressAlt('X');
+  CHECK(WaitFor([&] { return IsWindowVisible(beta) != FALSE; }, 2000));
+
+  Section("closing ends the program; hidden windows stay hidden; the keys are free again");
+  PressAlt('X');
+  CHECK(WaitFor([&] { return !IsWindowVisible(beta); }, 2000));
+  CHECK(p.Close());
+  CHECK(!IsWindowVisible(beta));
+  for (const char* atom : {"MyHotkey1", "MyHotkey2", "MyHotkey3"}) CHECK_MSG(GlobalFindAtomA(atom) == 0, atom);
+  int id = 1;
+  for (WORD vk : {'X', 'S', 'D'}) {
+    CHECK_MSG(RegisterHotKey(nullptr, id, MOD_ALT, vk), std::string(1, static_cast<char>(vk)));
+    UnregisterHotKey(nullptr, id++);
+  }
+  return Report();
+}

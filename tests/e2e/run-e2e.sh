@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Usage: run-e2e.sh EXE SCREENSHOT_PNG [ARGS...]
+# Runs one end-to-end test program in Wine's virtual desktop on a headless X
+# server of its own. When the program prints a line "SCREENSHOT-READY", the
+# screen is saved to SCREENSHOT_PNG and the file named by --shot-flag is made,
+# so that the program goes on. Exits with the program's result.
+set -u
+[ $# -ge 2 ] || { echo "usage: $0 EXE SCREENSHOT_PNG [ARGS...]" >&2; exit 2; }
+exe=$(realpath "$1")
+shot=$(realpath -m "$2")
+shift 2
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=wine-env.sh
+source "$here/wine-env.sh"
+
+work=$(mktemp -d)
+wine_env_up || exit 1
+trap 'wine_env_down; rm -rf "$work"' EXIT
+
+log="$work/run.log"
+flag="$work/shot.done"
+mkdir -p "$(dirname "$shot")"
+# the program sees Unix paths through drive Z:
+wine_desktop_run "$exe" --shot-flag "Z:${flag//\//\\}" "$@" > "$log" 2>&1
+deadline=$((SECONDS + ${ORVEXA_E2E_TIMEOUT:-300}))
+shown=0
+while kill -0 "$WINE_RUN_PID" 2> /dev/null; do
+  if [ ! -e "$flag" ] && grep -q '^SCREENSHOT-READY' "$log"; then
+    wine_screenshot "$shot"
+    touch "$flag"
+  fi
+  # stream the log as it grows, so a slow run shows where it is
+  lines=$(wc -l < "$log")
+  if [ "$lines" -gt "$shown" ]; then
+    tail -n "+$((shown + 1))" "$log" | head -n "$((lines - shown))"
+    shown=$lines
+  fi
+  if [ $SECONDS -ge $deadline ]; then
+    echo "run-e2e: timed out, killing" >&2
+    "$WINESERVER" -k
+    break
+  fi
+  sleep 0.1
+done
+wait "$WINE_RUN_PID"
+rc=$?
+[ -e "$flag" ] || wine_screenshot "$shot"
+tail -n "+$((shown + 1))" "$log"
+if [ $rc -eq 0 ] && ! grep -qE '^[0-9]+ passed, 0 failed' "$log"; then
+  echo "run-e2e: exit code 0 but no 'N passed, 0 failed' line" >&2
+  rc=1
+fi
+exit $rc

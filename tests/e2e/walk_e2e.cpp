@@ -1,0 +1,99 @@
+// The window walk through the real Win32 calls, against windows of our own.
+#include <cstring>
+#include <string>
+
+#include "platform/Win32Handle.h"
+#include "platform/Win32WindowSystem.h"
+#include "w32test/W32Test.h"
+#include "windowlist/Enumerate.h"
+#include "windowlist/HandleText.h"
+
+using namespace w32test;
+using Kind = TargetThread::Kind;
+
+namespace {
+
+const char kChinese[] = "E2E \xD6\xD0\xCE\xC4\xB4\xB0\xBF\xDA";  // "E2E 中文窗口" in GBK
+
+// Our own window to start the walk from, as the main form does: fixed frame.
+HWND MakeStartWindow() {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "WalkE2EStart";
+  RegisterClassA(&wc);
+  return CreateWindowExA(0, wc.lpszClassName, "walk start", WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0,
+                         200, 100, nullptr, nullptr, wc.hInstance, nullptr);
+}
+
+struct Walk {
+  platform::Win32WindowSystem ws;
+  windowlist::WindowList rows{ws};
+  platform::Hwnd start;
+  platform::Hwnd cur_wnd = 0;
+  windowlist::Row* cur_item = nullptr;
+
+  void List(bool clear_first, bool select_foreground) {
+    windowlist::ListWindows(ws, start, rows, cur_wnd, cur_item, clear_first, select_foreground);
+  }
+  // Our rows only: the desktop may hold other programs' windows.
+  std::string Ours() {
+    std::string out;
+    for (std::size_t i = 0; i < rows.Count(); ++i) {
+      const auto& r = rows.At(i);
+      if (r.Caption().rfind("E2E ", 0) != 0) continue;
+      out += r.Caption() + "=" + r.HandleText() + (r.Selected() ? "*" : "") + ";";
+    }
+    return out;
+  }
+};
+
+std::string Row(const char* caption, HWND hwnd, bool selected = false) {
+  return std::string(caption) + "=" + windowlist::HandleText(platform::ToHwnd(hwnd)) + (selected ? "*" : "") + ";";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  (void)argc, (void)argv;
+  TargetThread targets;
+  HWND mail = targets.CreateTarget("E2E Mail");  // further back than the mailbox
+  HWND mailbox = targets.CreateTarget("E2E Mailbox - Inbox");
+  HWND alpha = targets.CreateTarget("E2E Alpha");
+  HWND chinese = targets.CreateTarget(kChinese);
+  targets.CreateTarget("E2E Fixed", Kind::FixedFrame);
+  targets.CreateTarget("E2E Hidden", Kind::Hidden);
+  targets.CreateTarget("", Kind::Untitled);
+  (void)mailbox;
+
+  Walk walk;
+  walk.start = platform::ToHwnd(MakeStartWindow());
+
+  Section("first fill: qualifying titled windows only, in caption order");
+  walk.List(false, false);
+  // 'E2E Mail' is met after 'E2E Mailbox - Inbox' and takes its row over.
+  std::string expected = Row("E2E Alpha", alpha) + Row("E2E Mailbox - Inbox", mail) + Row(kChinese, chinese);
+  CHECK_EQ(Utf8FromAnsi(walk.Ours()), Utf8FromAnsi(expected));
+  for (std::size_t i = 1; i < walk.rows.Count(); ++i)
+    CHECK(lstrcmpA(walk.rows.At(i - 1).Caption().c_str(), walk.rows.At(i).Caption().c_str()) < 0);
+
+  Section("select the foreground window");
+  CHECK(SetForegroundWindow(alpha));
+  CHECK(WaitFor([&] { return GetForegroundWindow() == alpha; }, 2000));
+  walk.List(false, true);
+  CHECK_EQ(Utf8FromAnsi(walk.Ours()), Utf8FromAnsi(Row("E2E Alpha", alpha, true) +
+                                                    Row("E2E Mailbox - Inbox", mail) + Row(kChinese, chinese)));
+
+  Section("hidden and closed windows keep their rows until a rebuild");
+  platform::ShowWindowNoWait(walk.ws, platform::ToHwnd(alpha), platform::kSwHide);
+  CHECK(WaitFor([&] { return !IsWindowVisible(alpha); }, 2000));
+  targets.Destroy(chinese);
+  walk.List(false, false);
+  CHECK_EQ(Utf8FromAnsi(walk.Ours()), Utf8FromAnsi(Row("E2E Alpha", alpha, true) +
+                                                    Row("E2E Mailbox - Inbox", mail) + Row(kChinese, chinese)));
+  walk.List(true, false);
+  CHECK_EQ(Utf8FromAnsi(walk.Ours()), Utf8FromAnsi(Row("E2E Mailbox - Inbox", mail)));
+  platform::ShowWindowNoWait(walk.ws, platform::ToHwnd(alpha), platform::kSwShow);
+  CHECK(WaitFor([&] { return IsWindowVisible(alpha) != FALSE; }, 2000));
+  return Report();
+}
