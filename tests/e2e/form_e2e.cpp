@@ -292,14 +292,18 @@ int main(int argc, char** argv) {
   PressAlt('S');
   Bring(alpha);
   PressAlt('S');
-  frozen_thread.Hang(4000);
+  frozen_thread.Hang(5000);
   PumpFor(100);
   DWORD t0 = GetTickCount();
   SendAltKey('X');
   CHECK(WaitFor([&] { return !IsWindowVisible(alpha); }, 2000));  // did not wait for the frozen one
+  // A program stuck waiting on the frozen window would answer this hot key
+  // only when the frozen window answers again.
+  Bring(beta);
+  SendAltKey('S');
+  CHECK(WaitFor([&] { return p.Ours().find(Row("E2E Beta", beta, true)) != std::string::npos; }, 1500));
   CHECK(p.Responsive(1000));
-  bool hot_keys_answered = GetTickCount() - t0 < 3000;
-  CHECK(hot_keys_answered);
+  CHECK_MSG(GetTickCount() - t0 < 4000, "answered while the other application hung");
   CHECK(WaitFor([&] { return !IsWindowVisible(frozen); }, 8000));  // once it answers again
   frozen_thread.Hang(3000);
   PumpFor(100);

@@ -6,70 +6,77 @@
 #   wine_screenshot shot.png
 #   wine_env_down                  # idempotent
 # Only 64-bit Wine works on this kernel (32-bit code can't run), hence wine64 + WINEARCH=win64.
+# One session per prefix at a time: a second wine_env_up on the same prefix (another script or
+# another developer on this machine) waits for the first one's wine_env_down, because both would
+# share one wineserver and `wineserver -k` would kill the other's programs.
 
 WINE=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver
 ORVEXA_DESKTOP_SIZE=${ORVEXA_DESKTOP_SIZE:-1024x700}
 _WINE_ENV_XVFB_PID=""
+_WINE_ENV_LOCK_FD=""
 _WINE_ENV_UP=0
 
 _wine_env_log() { echo "wine-env: $*" >&2; }
 
 # Creates the cached prefix once; the marker is written last so a half-made prefix is rebuilt.
 _wine_env_prefix() {
-    local marker="$WINEPREFIX/.orvexa-prefix-ready"
+    local marker="$WINEPREFIX/.orvexa-prefix-v2"  # bump the name when the setup below changes
     [ -f "$marker" ] && return 0
-    mkdir -p "$(dirname "$WINEPREFIX")"
-    (
-        # flock: two scripts starting at once must not both build the prefix
-        flock 9
-        [ -f "$marker" ] && exit 0
-        _wine_env_log "creating prefix $WINEPREFIX (once)"
-        rm -rf "$WINEPREFIX"
-        # mscoree/mshtml disabled: no Mono/Gecko install dialogs (and no network)
-        WINEDLLOVERRIDES="mscoree,mshtml=" "$WINE" wineboot -i >/dev/null 2>&1 || exit 1
-        "$WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v shell /d "$ORVEXA_DESKTOP_SIZE" /f >/dev/null 2>&1 || exit 1
-        "$WINE" reg add 'HKCU\Software\Wine\Explorer' /v EnableShell /t REG_DWORD /d 1 /f >/dev/null 2>&1 || exit 1
-        "$WINESERVER" -w  # registry is flushed to disk when the server exits
-        touch "$marker"
-    ) 9>"$WINEPREFIX.lock"
+    _wine_env_log "creating prefix $WINEPREFIX (once)"
+    rm -rf "$WINEPREFIX"
+    local reg='HKCU\Software\Wine\Explorer'
+    # default desktop "shell": every program of this prefix opens in the virtual desktop with a
+    # taskbar, and `wine64 prog.exe` keeps the program's stdout and exit code (`explorer
+    # /desktop=shell,WxH prog.exe` returns 0 and lingers 2-4 s after the program ends)
+    "$WINE" wineboot -i >/dev/null 2>&1 &&
+        "$WINE" reg add "$reg\\Desktops" /v shell /d "$ORVEXA_DESKTOP_SIZE" /f >/dev/null 2>&1 &&
+        "$WINE" reg add "$reg" /v EnableShell /t REG_DWORD /d 1 /f >/dev/null 2>&1 &&
+        "$WINE" reg add "$reg" /v Desktop /d shell /f >/dev/null 2>&1 || return 1
+    "$WINESERVER" -w  # the registry reaches the disk when the server exits
+    touch "$marker"
+}
+
+_wine_env_start_xvfb() {
+    local n _
+    # Xvfb refuses a display that is taken, so a lost race just moves on to the next number
+    for n in $(seq 91 190); do
+        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+        Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 {_WINE_ENV_LOCK_FD}>&- &
+        _WINE_ENV_XVFB_PID=$!
+        for _ in $(seq 100); do
+            xdpyinfo -display ":$n" >/dev/null 2>&1 && { export DISPLAY=":$n"; return 0; }
+            kill -0 "$_WINE_ENV_XVFB_PID" 2>/dev/null || break
+            sleep 0.05
+        done
+        kill "$_WINE_ENV_XVFB_PID" 2>/dev/null
+        wait "$_WINE_ENV_XVFB_PID" 2>/dev/null
+        _WINE_ENV_XVFB_PID=""
+    done
+    return 1
 }
 
 wine_env_up() {
     if [ "$_WINE_ENV_UP" = 1 ]; then return 0; fi
-    local n tries=0
-    # Xvfb refuses a display that is taken, so retry on the next free number if we lose a race
-    for n in $(seq 91 190); do
-        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-        _WINE_ENV_XVFB_PID=$!
-        local i
-        for i in $(seq 100); do
-            if xdpyinfo -display ":$n" >/dev/null 2>&1; then break; fi
-            kill -0 "$_WINE_ENV_XVFB_PID" 2>/dev/null || break
-            sleep 0.05
-        done
-        if xdpyinfo -display ":$n" >/dev/null 2>&1; then
-            export DISPLAY=":$n"
-            break
-        fi
-        kill "$_WINE_ENV_XVFB_PID" 2>/dev/null; wait "$_WINE_ENV_XVFB_PID" 2>/dev/null
-        _WINE_ENV_XVFB_PID=""
-        tries=$((tries + 1)); [ $tries -ge 5 ] && break
-    done
-    if [ -z "$_WINE_ENV_XVFB_PID" ]; then _wine_env_log "cannot start Xvfb"; return 1; fi
-    _WINE_ENV_UP=1
-    trap wine_env_down EXIT
-    # a signal must still run the EXIT trap so nothing is left behind
-    trap 'exit 130' INT TERM HUP
-
     export WINEPREFIX="${ORVEXA_WINE_PREFIX:-$HOME/.cache/orvexa/wine64}"
     export WINEARCH=win64 WINEDEBUG=-all LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 WINE WINESERVER
     # never let a Mono/Gecko install prompt block a headless run
     export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
-    # a leftover server from an earlier run of this prefix would carry its desktop over
-    "$WINESERVER" -k >/dev/null 2>&1; "$WINESERVER" -w >/dev/null 2>&1
-    _wine_env_prefix || { _wine_env_log "prefix creation failed"; return 1; }
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    exec {_WINE_ENV_LOCK_FD}>"$WINEPREFIX.lock"
+    if ! flock -n "$_WINE_ENV_LOCK_FD"; then
+        _wine_env_log "waiting for another run on $WINEPREFIX to finish"
+        flock -w "${ORVEXA_WINE_LOCK_WAIT:-900}" "$_WINE_ENV_LOCK_FD" ||
+            { _wine_env_log "gave up waiting"; exec {_WINE_ENV_LOCK_FD}>&-; return 1; }
+    fi
+    _WINE_ENV_UP=1
+    trap wine_env_down EXIT
+    trap 'exit 130' INT TERM HUP  # a signal must still run the EXIT trap: nothing left behind
+    # we own the prefix now: a server still alive is a leftover of a killed run
+    "$WINESERVER" -k >/dev/null 2>&1
+    "$WINESERVER" -w >/dev/null 2>&1
+    _wine_env_start_xvfb || { _wine_env_log "cannot start Xvfb"; return 1; }
+    _wine_env_prefix {_WINE_ENV_LOCK_FD}>&- || { _wine_env_log "prefix creation failed"; return 1; }
 }
 
 wine_env_down() {
@@ -78,24 +85,27 @@ wine_env_down() {
     # -k kills every process of this prefix; -w waits until the server itself is gone
     "$WINESERVER" -k >/dev/null 2>&1
     "$WINESERVER" -w >/dev/null 2>&1
-    # reap our background wine children so none stays as a zombie/orphan
-    local p
+    local p  # reap our background children (wine programs, Xvfb)
     for p in $(jobs -p); do
         [ "$p" = "$_WINE_ENV_XVFB_PID" ] && continue
-        kill "$p" 2>/dev/null; wait "$p" 2>/dev/null
+        kill "$p" 2>/dev/null
+        wait "$p" 2>/dev/null
     done
     if [ -n "$_WINE_ENV_XVFB_PID" ]; then
         kill "$_WINE_ENV_XVFB_PID" 2>/dev/null
         wait "$_WINE_ENV_XVFB_PID" 2>/dev/null
         _WINE_ENV_XVFB_PID=""
     fi
+    exec {_WINE_ENV_LOCK_FD}>&-
     trap - EXIT INT TERM HUP
 }
 
-# Starts prog.exe in the "shell" virtual desktop in the background and sets WINE_RUN_PID to
-# the pid of that wine64 process. Call it directly (not in $(...): a subshell could not wait).
+# Starts prog.exe in the background in the "shell" virtual desktop (the prefix's default desktop)
+# and sets WINE_RUN_PID; `wait "$WINE_RUN_PID"` returns the program's own exit code.
+# Call it directly, not in $(...): a subshell's child can't be waited for by this shell.
 wine_desktop_run() {
-    "$WINE" explorer "/desktop=shell,$ORVEXA_DESKTOP_SIZE" "$@" &
+    "$WINE" "$@" {_WINE_ENV_LOCK_FD}>&- &
+    # shellcheck disable=SC2034  # read by the caller
     WINE_RUN_PID=$!
 }
 

@@ -1,0 +1,452 @@
+#include "W32Test.h"
+
+#include <commctrl.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+
+namespace w32test {
+
+// ---------------------------------------------------------------- check framework
+namespace {
+SRWLOCK g_lock = SRWLOCK_INIT;  // std::mutex is missing with mingw's win32 thread model
+int g_passed = 0;
+int g_failed = 0;
+
+void PrintLine(const std::string& line) {
+    AcquireSRWLockExclusive(&g_lock);
+    std::fputs(line.c_str(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);  // a crash or kill must not lose buffered lines
+    ReleaseSRWLockExclusive(&g_lock);
+}
+
+const char* BaseName(const char* path) {
+    const char* b = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '/' || *p == '\\') b = p + 1;
+    return b;
+}
+}  // namespace
+
+void Section(const char* name) { PrintLine(std::string("== ") + name); }
+
+bool Check(bool ok, const char* expr, const char* file, int line, const std::string& msg) {
+    AcquireSRWLockExclusive(&g_lock);
+    ++(ok ? g_passed : g_failed);
+    ReleaseSRWLockExclusive(&g_lock);
+    if (!ok) {
+        std::string s = std::string("FAIL ") + BaseName(file) + ":" + std::to_string(line) + ": " + expr;
+        if (!msg.empty()) s += " -- " + msg;
+        PrintLine(s);
+    }
+    return ok;
+}
+
+void Log(const char* fmt, ...) {
+    char buf[2048];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    PrintLine(buf);
+}
+
+int Report() {
+    AcquireSRWLockExclusive(&g_lock);
+    int passed = g_passed, failed = g_failed;
+    ReleaseSRWLockExclusive(&g_lock);
+    PrintLine(std::to_string(passed) + " passed, " + std::to_string(failed) + " failed");
+    return failed == 0 ? 0 : 1;
+}
+
+void PumpFor(DWORD ms) {
+    WaitFor([] { return false; }, ms);
+}
+
+bool WaitFor(const std::function<bool()>& pred, DWORD timeout_ms) {
+    const ULONGLONG end = GetTickCount64() + timeout_ms;
+    for (;;) {
+        if (pred()) return true;
+        if (GetTickCount64() >= end) return false;
+        // wakes early on input so sent messages to our windows are served promptly
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- strings
+std::string Utf8FromWide(const std::wstring& w) {
+    if (w.empty()) return {};
+    int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), (int)w.size(), nullptr, 0, nullptr, nullptr);
+    std::string s(n, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w.data(), (int)w.size(), s.data(), n, nullptr, nullptr);
+    return s;
+}
+
+std::wstring WideFromAnsi(const std::string& ansi) {
+    if (ansi.empty()) return {};
+    int n = MultiByteToWideChar(CP_ACP, 0, ansi.data(), (int)ansi.size(), nullptr, 0);
+    std::wstring w(n, L'\0');
+    MultiByteToWideChar(CP_ACP, 0, ansi.data(), (int)ansi.size(), w.data(), n);
+    return w;
+}
+
+std::string Utf8FromAnsi(const std::string& ansi) { return Utf8FromWide(WideFromAnsi(ansi)); }
+
+std::string WindowTextUtf8(HWND hwnd) {
+    wchar_t buf[1024] = {};
+    InternalGetWindowText(hwnd, buf, 1024);  // reads the stored title; GetWindowText would send
+    return Utf8FromWide(buf);                // WM_GETTEXT to our own (maybe hung) threads
+}
+
+std::string WindowTextAnsi(HWND hwnd) {
+    wchar_t buf[1024] = {};
+    InternalGetWindowText(hwnd, buf, 1024);
+    std::wstring w = buf;
+    if (w.empty()) return {};
+    int n = WideCharToMultiByte(CP_ACP, 0, w.data(), (int)w.size(), nullptr, 0, nullptr, nullptr);
+    std::string s(n, '\0');
+    WideCharToMultiByte(CP_ACP, 0, w.data(), (int)w.size(), s.data(), n, nullptr, nullptr);
+    return s;
+}
+
+// ---------------------------------------------------------------- windows
+namespace {
+struct FindCtx {
+    const wchar_t* title;
+    const wchar_t* cls;
+    HWND found;
+};
+
+BOOL CALLBACK FindProc(HWND hwnd, LPARAM lp) {
+    auto* c = reinterpret_cast<FindCtx*>(lp);
+    wchar_t buf[512] = {};
+    if (c->title) {
+        InternalGetWindowText(hwnd, buf, 512);
+        if (wcscmp(buf, c->title) != 0) return TRUE;
+    }
+    if (c->cls) {
+        GetClassNameW(hwnd, buf, 512);
+        if (_wcsicmp(buf, c->cls) != 0) return TRUE;
+    }
+    c->found = hwnd;
+    return FALSE;
+}
+}  // namespace
+
+HWND FindTopLevel(const wchar_t* title) {
+    FindCtx c{title, nullptr, nullptr};
+    EnumWindows(FindProc, reinterpret_cast<LPARAM>(&c));
+    return c.found;
+}
+
+HWND FindTopLevelByClass(const wchar_t* cls) {
+    FindCtx c{nullptr, cls, nullptr};
+    EnumWindows(FindProc, reinterpret_cast<LPARAM>(&c));
+    return c.found;
+}
+
+HWND FindChildByClass(HWND parent, const wchar_t* cls) {
+    FindCtx c{nullptr, cls, nullptr};
+    EnumChildWindows(parent, FindProc, reinterpret_cast<LPARAM>(&c));
+    return c.found;
+}
+
+// ---------------------------------------------------------------- remote list view
+namespace {
+constexpr int kTextMax = 1024;
+
+// One block in the target process: [struct][text buffer].
+class RemoteBlock {
+public:
+    RemoteBlock(HWND hwnd, size_t structSize) : structSize_(structSize) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(hwnd, &pid);
+        proc_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+        if (proc_)
+            mem_ = static_cast<char*>(VirtualAllocEx(proc_, nullptr, structSize + kTextMax,
+                                                     MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    }
+    ~RemoteBlock() {
+        if (mem_) VirtualFreeEx(proc_, mem_, 0, MEM_RELEASE);
+        if (proc_) CloseHandle(proc_);
+    }
+    RemoteBlock(const RemoteBlock&) = delete;
+    RemoteBlock& operator=(const RemoteBlock&) = delete;
+    bool valid() const { return mem_ != nullptr; }
+    char* text() const { return mem_ + structSize_; }
+    LPARAM addr() const { return reinterpret_cast<LPARAM>(mem_); }
+    bool Write(const void* s) { return WriteProcessMemory(proc_, mem_, s, structSize_, nullptr); }
+    bool Read(void* s) { return ReadProcessMemory(proc_, mem_, s, structSize_, nullptr); }
+    std::string ReadText() {
+        char buf[kTextMax] = {};
+        if (!ReadProcessMemory(proc_, text(), buf, kTextMax, nullptr)) return {};
+        buf[kTextMax - 1] = '\0';
+        return buf;
+    }
+
+private:
+    size_t structSize_;
+    HANDLE proc_ = nullptr;
+    char* mem_ = nullptr;
+};
+
+bool Send(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, DWORD timeout_ms, LRESULT* result) {
+    DWORD_PTR r = 0;
+    if (!SendMessageTimeoutA(hwnd, msg, wp, lp, SMTO_ABORTIFHUNG | SMTO_ERRORONEXIT, timeout_ms, &r))
+        return false;
+    *result = static_cast<LRESULT>(r);
+    return true;
+}
+
+// Records the failure unless the caller asked to get it through *ok.
+void Fail(bool* ok, const std::string& what) {
+    if (ok)
+        *ok = false;
+    else
+        Check(false, "remote list view", __FILE__, __LINE__, what);
+}
+
+std::string Hex(HWND h) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%p", static_cast<void*>(h));
+    return buf;
+}
+}  // namespace
+
+std::vector<RemoteRow> ReadRemoteListView(HWND lv, DWORD timeout_ms, bool* ok) {
+    if (ok) *ok = true;
+    std::vector<RemoteRow> rows;
+    LRESULT count = 0;
+    if (!Send(lv, LVM_GETITEMCOUNT, 0, 0, timeout_ms, &count)) {
+        Fail(ok, "LVM_GETITEMCOUNT got no answer from " + Hex(lv) + " (hung or gone)");
+        return rows;
+    }
+    RemoteBlock rb(lv, sizeof(LVITEMA));
+    if (!rb.valid()) {
+        Fail(ok, "cannot open/allocate in the process of " + Hex(lv));
+        return rows;
+    }
+    for (int i = 0; i < static_cast<int>(count); ++i) {
+        RemoteRow row;
+        for (int sub = 0; sub < 2; ++sub) {
+            LVITEMA item{};
+            item.iSubItem = sub;
+            item.pszText = rb.text();
+            item.cchTextMax = kTextMax;
+            LRESULT len = 0;
+            if (!rb.Write(&item) || !Send(lv, LVM_GETITEMTEXTA, i, rb.addr(), timeout_ms, &len)) {
+                Fail(ok, "LVM_GETITEMTEXTA row " + std::to_string(i) + " failed");
+                return rows;
+            }
+            (sub == 0 ? row.caption : row.handle_text) = rb.ReadText();
+        }
+        LRESULT state = 0;
+        if (!Send(lv, LVM_GETITEMSTATE, i, LVIS_SELECTED, timeout_ms, &state)) {
+            Fail(ok, "LVM_GETITEMSTATE row " + std::to_string(i) + " failed");
+            return rows;
+        }
+        row.selected = (state & LVIS_SELECTED) != 0;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::vector<RemoteColumn> RemoteHeaderTexts(HWND lv, DWORD timeout_ms, bool* ok) {
+    if (ok) *ok = true;
+    std::vector<RemoteColumn> cols;
+    LRESULT header = 0, count = 0;
+    if (!Send(lv, LVM_GETHEADER, 0, 0, timeout_ms, &header) || !header ||
+        !Send(reinterpret_cast<HWND>(header), HDM_GETITEMCOUNT, 0, 0, timeout_ms, &count)) {
+        Fail(ok, "no header/column count from " + Hex(lv));
+        return cols;
+    }
+    RemoteBlock rb(lv, sizeof(LVCOLUMNA));
+    if (!rb.valid()) {
+        Fail(ok, "cannot open/allocate in the process of " + Hex(lv));
+        return cols;
+    }
+    for (int i = 0; i < static_cast<int>(count); ++i) {
+        LVCOLUMNA col{};
+        col.mask = LVCF_TEXT;
+        col.pszText = rb.text();
+        col.cchTextMax = kTextMax;
+        LRESULT got = 0, width = 0;
+        if (!rb.Write(&col) || !Send(lv, LVM_GETCOLUMNA, i, rb.addr(), timeout_ms, &got) || !got ||
+            !Send(lv, LVM_GETCOLUMNWIDTH, i, 0, timeout_ms, &width)) {
+            Fail(ok, "LVM_GETCOLUMNA/WIDTH column " + std::to_string(i) + " failed");
+            return cols;
+        }
+        cols.push_back({rb.ReadText(), static_cast<int>(width)});
+    }
+    return cols;
+}
+
+// ---------------------------------------------------------------- input
+namespace {
+INPUT Key(WORD vk, bool up) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    return in;
+}
+
+bool SendInputs(std::vector<INPUT> in) {
+    return SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT)) == in.size();
+}
+}  // namespace
+
+bool SendAltKey(WORD vk) { return HoldAltKey(vk, 1); }
+
+bool HoldAltKey(WORD vk, int repeats) {
+    std::vector<INPUT> in{Key(VK_MENU, false)};
+    for (int i = 0; i < repeats; ++i) in.push_back(Key(vk, false));
+    in.push_back(Key(vk, true));
+    in.push_back(Key(VK_MENU, true));
+    return SendInputs(in);
+}
+
+bool ClickAt(POINT pt) {
+    // absolute coordinates are 0..65535 over the virtual screen
+    const int vx = GetSystemMetrics(SM_XVIRTUALSCREEN), vy = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    const int cx = GetSystemMetrics(SM_CXVIRTUALSCREEN), cy = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    INPUT m{};
+    m.type = INPUT_MOUSE;
+    m.mi.dx = static_cast<LONG>((pt.x - vx) * 65535LL / (cx > 1 ? cx - 1 : 1));
+    m.mi.dy = static_cast<LONG>((pt.y - vy) * 65535LL / (cy > 1 ? cy - 1 : 1));
+    m.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
+    INPUT down = m, up = m;
+    down.mi.dwFlags |= MOUSEEVENTF_LEFTDOWN;
+    up.mi.dwFlags |= MOUSEEVENTF_LEFTUP;
+    return SendInputs({m, down, up});
+}
+
+bool ClickWindowCenter(HWND hwnd) {
+    RECT r;
+    if (!GetWindowRect(hwnd, &r)) return false;
+    return ClickAt({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+}
+
+// ---------------------------------------------------------------- target windows
+namespace {
+constexpr UINT kCreate = WM_APP + 1;
+constexpr UINT kDestroy = WM_APP + 2;
+constexpr UINT kHang = WM_APP + 3;
+constexpr UINT kQuit = WM_APP + 4;
+const char kTargetClass[] = "W32TestTarget";
+const char kControlClass[] = "W32TestControl";
+
+struct CreateReq {
+    const char* title;
+    TargetThread::Kind kind;
+};
+
+LRESULT CALLBACK TargetProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_PAINT) {  // show the title inside too, so screenshots are readable
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        char buf[512] = {};
+        int n = GetWindowTextA(hwnd, buf, sizeof buf);
+        RECT rc;
+        GetClientRect(hwnd, &rc);
+        InflateRect(&rc, -8, -8);
+        DrawTextA(dc, buf, n, &rc, DT_LEFT | DT_TOP | DT_SINGLELINE);  // user32: no gdi32 to link
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+BOOL CALLBACK DestroyProc(HWND hwnd, LPARAM) {
+    DestroyWindow(hwnd);
+    return TRUE;
+}
+
+LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case kCreate: {
+        static LONG n = 0;  // cascade so targets don't sit exactly on each other
+        const LONG i = InterlockedIncrement(&n) % 10;
+        auto* r = reinterpret_cast<CreateReq*>(lp);
+        using K = TargetThread::Kind;
+        DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPSIBLINGS;
+        if (r->kind == K::FixedFrame) style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE;
+        if (r->kind == K::Hidden) style = WS_OVERLAPPEDWINDOW;
+        const char* title = r->kind == K::Untitled ? "" : r->title;
+        return reinterpret_cast<LRESULT>(CreateWindowExA(0, kTargetClass, title, style, 80 + 30 * i,
+                                                         60 + 30 * i, 360, 200, nullptr, nullptr,
+                                                         GetModuleHandleA(nullptr), nullptr));
+    }
+    case kDestroy:
+        DestroyWindow(reinterpret_cast<HWND>(lp));
+        return 0;
+    case kHang:
+        Sleep(static_cast<DWORD>(wp));  // no message pumping: the thread looks hung
+        return 0;
+    case kQuit:
+        EnumThreadWindows(GetCurrentThreadId(), DestroyProc, 0);
+        DestroyWindow(hwnd);
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcA(hwnd, msg, wp, lp);
+}
+}  // namespace
+
+TargetThread::TargetThread() {
+    HINSTANCE inst = GetModuleHandleA(nullptr);
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.hInstance = inst;
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpfnWndProc = TargetProc;
+    wc.lpszClassName = kTargetClass;
+    RegisterClassExA(&wc);  // fails harmlessly when already registered
+    wc.lpfnWndProc = ControlProc;
+    wc.lpszClassName = kControlClass;
+    RegisterClassExA(&wc);
+    ready_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    thread_ = CreateThread(nullptr, 0, Main, this, 0, &tid_);
+    WaitForSingleObject(ready_, INFINITE);
+}
+
+TargetThread::~TargetThread() {
+    PostMessageA(control_, kQuit, 0, 0);
+    WaitForSingleObject(thread_, INFINITE);
+    CloseHandle(thread_);
+    CloseHandle(ready_);
+}
+
+DWORD WINAPI TargetThread::Main(void* p) {
+    auto* self = static_cast<TargetThread*>(p);
+    self->control_ = CreateWindowExA(0, kControlClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                     GetModuleHandleA(nullptr), nullptr);
+    SetEvent(self->ready_);
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    return 0;
+}
+
+HWND TargetThread::CreateTarget(const char* ansiTitle, Kind kind) {
+    CreateReq r{ansiTitle, kind};
+    return reinterpret_cast<HWND>(SendMessageA(control_, kCreate, 0, reinterpret_cast<LPARAM>(&r)));
+}
+
+void TargetThread::Destroy(HWND hwnd) { SendMessageA(control_, kDestroy, 0, reinterpret_cast<LPARAM>(hwnd)); }
+
+void TargetThread::Hang(DWORD ms) { PostMessageA(control_, kHang, ms, 0); }
+
+}  // namespace w32test

@@ -1,0 +1,109 @@
+// W32Test: tiny helpers for Orvexa's end-to-end test programs (run under Wine or Windows).
+//
+// Output: everything goes to stdout (printf + fflush after every line). Build test programs as
+// console-subsystem exes (no -mwindows): started as `wine64 prog.exe` (what wine-env.sh does) their
+// stdout is the Unix stdout of the wine64 process, even inside the virtual desktop, and the exit
+// code is the program's own. No console window is created.
+// Strings are byte strings: window titles/captions in the ANSI code page (936 under LANG=zh_CN),
+// messages in UTF-8 (use Utf8FromAnsi before printing ANSI text).
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace w32test {
+
+// ---- check framework (thread safe) ----
+void Section(const char* name);  // prints "== name"
+bool Check(bool ok, const char* expr, const char* file, int line, const std::string& msg = {});
+void Log(const char* fmt, ...) __attribute__((format(__MINGW_PRINTF_FORMAT, 1, 2)));  // one flushed line
+int Report();  // prints "N passed, N failed"; returns 0 only when nothing failed
+
+template <class A, class B>
+bool CheckEq(const A& a, const B& b, const char* ea, const char* eb, const char* file, int line) {
+    if (a == b) return Check(true, ea, file, line);
+    std::ostringstream os;
+    os << ea << " == " << eb << ": [" << a << "] != [" << b << "]";
+    return Check(false, os.str().c_str(), file, line);
+}
+
+#define CHECK(cond) ::w32test::Check(!!(cond), #cond, __FILE__, __LINE__)
+#define CHECK_MSG(cond, msg) ::w32test::Check(!!(cond), #cond, __FILE__, __LINE__, (msg))
+#define CHECK_EQ(a, b) ::w32test::CheckEq((a), (b), #a, #b, __FILE__, __LINE__)
+
+// Polls pred every ~10 ms, pumping this thread's messages meanwhile; true if it became true.
+bool WaitFor(const std::function<bool()>& pred, DWORD timeout_ms);
+void PumpFor(DWORD ms);  // pumps this thread's messages for ms milliseconds
+
+// ---- strings ----
+std::string Utf8FromWide(const std::wstring& w);
+std::wstring WideFromAnsi(const std::string& ansi);  // CP_ACP (936 under zh_CN)
+std::string Utf8FromAnsi(const std::string& ansi);
+std::string WindowTextUtf8(HWND hwnd);  // never sends WM_GETTEXT, so safe on hung windows
+std::string WindowTextAnsi(HWND hwnd);
+
+// ---- windows ----
+HWND FindTopLevel(const wchar_t* title);        // exact title, visible or not
+HWND FindTopLevelByClass(const wchar_t* cls);   // first top-level of that class
+HWND FindChildByClass(HWND parent, const wchar_t* cls);  // any descendant
+
+// ---- another process's report-view list view ----
+// Target and test must have the same bitness (LVITEMA layout). SendMessageTimeout bounds every
+// call: when the owner does not answer, a failure is recorded (or, with ok != nullptr, *ok is set
+// false and nothing is recorded, for tests that expect the hang) and what was read is returned.
+struct RemoteRow {
+    std::string caption;      // subitem 0, ANSI
+    std::string handle_text;  // subitem 1, ANSI
+    bool selected = false;
+};
+struct RemoteColumn {
+    std::string title;  // ANSI
+    int width = 0;
+};
+std::vector<RemoteRow> ReadRemoteListView(HWND listview, DWORD timeout_ms = 2000, bool* ok = nullptr);
+std::vector<RemoteColumn> RemoteHeaderTexts(HWND listview, DWORD timeout_ms = 2000, bool* ok = nullptr);
+
+// ---- synthetic input (SendInput; goes to whatever has focus) ----
+bool SendAltKey(WORD vk);                // ALT down, vk down, vk up, ALT up
+bool HoldAltKey(WORD vk, int repeats);   // ALT down, `repeats` vk downs (auto-repeat), vk up, ALT up
+bool ClickAt(POINT screen);              // left click at absolute screen coordinates
+bool ClickWindowCenter(HWND hwnd);       // hits whatever window is on top at that point
+
+// ---- target windows owned by a thread of this process ----
+// Each TargetThread is one thread with its own message loop; make two to hang one while the
+// other keeps answering. Targets of another *process* (e.g. to test cross-process calls while
+// the owner hangs) are simplest as a child copy of the test exe started with a flag, as
+// smoke.cpp does.
+class TargetThread {
+public:
+    enum class Kind {
+        Qualifying,  // WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPSIBLINGS
+        FixedFrame,  // WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE (no sizing frame)
+        Hidden,      // WS_OVERLAPPEDWINDOW, not visible
+        Untitled,    // Qualifying style, empty title
+    };
+    TargetThread();
+    ~TargetThread();  // destroys its windows and joins the thread (waits out a running Hang)
+    TargetThread(const TargetThread&) = delete;
+    TargetThread& operator=(const TargetThread&) = delete;
+
+    // title is ANSI bytes (CreateWindowExA); blocks while the thread hangs.
+    HWND CreateTarget(const char* ansiTitle, Kind kind = Kind::Qualifying);
+    void Destroy(HWND hwnd);
+    // Returns at once; the thread then sleeps ms without pumping messages (a hung app).
+    void Hang(DWORD ms);
+    DWORD ThreadId() const { return tid_; }
+
+private:
+    static DWORD WINAPI Main(void* self);
+    HANDLE thread_ = nullptr;
+    HANDLE ready_ = nullptr;
+    DWORD tid_ = 0;
+    HWND control_ = nullptr;  // message-only window, so EnumWindows never lists it
+};
+
+}  // namespace w32test
