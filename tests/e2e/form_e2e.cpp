@@ -120,15 +120,30 @@ RECT ClientRectOf(HWND child, HWND parent) {
   return r;
 }
 
+// The layout is stored for 96 DPI and scales with the screen.
+int S(int v) {
+  static const int dpi = [] {
+    HDC dc = GetDC(nullptr);
+    int d = GetDeviceCaps(dc, LOGPIXELSY);
+    ReleaseDC(nullptr, dc);
+    return d;
+  }();
+  return MulDiv(v, dpi, 96);
+}
+
+RECT Scaled(int left, int top, int width, int height) {
+  return {S(left), S(top), S(left) + S(width), S(top) + S(height)};
+}
+
 void CheckLayout(Program& p) {
-  Section("layout and texts");
+  Section(("layout and texts at " + std::to_string(S(96)) + " DPI").c_str());
   RECT wr, cr;
   GetWindowRect(p.form, &wr);
   GetClientRect(p.form, &cr);
   CHECK_EQ(wr.left, 307);
   CHECK_EQ(wr.top, 236);
-  CHECK_EQ(cr.right, 452);
-  CHECK_EQ(cr.bottom, 255);
+  CHECK_EQ(cr.right, S(452));
+  CHECK_EQ(cr.bottom, S(255));
   LONG style = GetWindowLongW(p.form, GWL_STYLE);
   CHECK((style & WS_SYSMENU) && (style & WS_MINIMIZEBOX));
   CHECK(!(style & WS_MAXIMIZEBOX) && !(style & WS_THICKFRAME));
@@ -140,10 +155,10 @@ void CheckLayout(Program& p) {
   struct Expected {
     const wchar_t* caption;
     RECT rect;
-  } buttons[] = {{L"隐藏/显示(ALT+X)", {2, 2, 113, 27}},
-                 {L"选择当前窗口(ALT+S)", {117, 2, 248, 27}},
-                 {L"取消选择(ALT+D)", {251, 2, 354, 27}},
-                 {L"重新列举所有", {359, 2, 445, 27}}};
+  } buttons[] = {{L"隐藏/显示(ALT+X)", Scaled(2, 2, 111, 25)},
+                 {L"选择当前窗口(ALT+S)", Scaled(117, 2, 131, 25)},
+                 {L"取消选择(ALT+D)", Scaled(251, 2, 103, 25)},
+                 {L"重新列举所有", Scaled(359, 2, 86, 25)}};
   for (auto& b : buttons) {
     HWND h = p.Button(b.caption);
     CHECK_MSG(h != nullptr, Utf8FromWide(b.caption));
@@ -151,7 +166,7 @@ void CheckLayout(Program& p) {
     RECT r = ClientRectOf(h, p.form);
     CHECK_MSG(EqualRect(&r, &b.rect), Utf8FromWide(b.caption));
   }
-  RECT lr = ClientRectOf(p.lv, p.form), expected_lv{0, 32, 452, 255};
+  RECT lr = ClientRectOf(p.lv, p.form), expected_lv = Scaled(0, 32, 452, 223);
   CHECK(EqualRect(&lr, &expected_lv));
   LONG lv_style = GetWindowLongW(p.lv, GWL_STYLE);
   CHECK((lv_style & LVS_TYPEMASK) == LVS_REPORT);
@@ -160,9 +175,9 @@ void CheckLayout(Program& p) {
   CHECK_EQ(columns.size(), 2u);
   if (columns.size() == 2) {
     CHECK_EQ(columns[0].title, std::string(kFileName));
-    CHECK_EQ(columns[0].width, 260);
+    CHECK_EQ(columns[0].width, S(260));
     CHECK_EQ(columns[1].title, std::string(kHandle));
-    CHECK_EQ(columns[1].width, 70);
+    CHECK_EQ(columns[1].width, S(70));
   }
   // Tab order is the order of the children: lv1, btn3, btn4, btn5, btn6.
   std::vector<std::wstring> order;
@@ -171,14 +186,23 @@ void CheckLayout(Program& p) {
                                             L"取消选择(ALT+D)"}));
 }
 
+void Screenshot(const std::string& shot_flag) {
+  if (shot_flag.empty()) return;
+  Log("SCREENSHOT-READY");
+  WaitFor([&] { return GetFileAttributesA(shot_flag.c_str()) != INVALID_FILE_ATTRIBUTES; }, 10000);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string shot_flag, exe;
+  bool layout_only = false;  // at another DPI only the layout is of interest
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--shot-flag" && i + 1 < argc)
       shot_flag = argv[++i];
+    else if (a == "--layout-only")
+      layout_only = true;
     else
       exe = a;
   }
@@ -205,6 +229,11 @@ int main(int argc, char** argv) {
   }
   CHECK(!RegisterHotKey(nullptr, 1, MOD_ALT, 'X'));  // taken by the program
   CheckLayout(p);
+  if (layout_only) {
+    Screenshot(shot_flag);
+    CHECK(p.Close());
+    return Report();
+  }
 
   Section("a repaint keeps rows of hidden and closed windows; rebuilding drops them");
   ShowWindow(alpha, SW_HIDE);
@@ -246,13 +275,10 @@ int main(int argc, char** argv) {
   PressAlt('S');
   CHECK_EQ(p.Ours(), Row("E2E Alpha", alpha, true) + Row("E2E Beta", beta, true) + Row("E2E Gamma", gamma) +
                          Row("E2E Mailbox - Inbox", mail));
-  if (!shot_flag.empty()) {
-    SetForegroundWindow(p.form);
-    PumpFor(300);
-    Log("SCREENSHOT-READY");
-    WaitFor([&] { return GetFileAttributesA(shot_flag.c_str()) != INVALID_FILE_ATTRIBUTES; }, 10000);
-    Bring(beta);
-  }
+  SetForegroundWindow(p.form);
+  PumpFor(300);
+  Screenshot(shot_flag);
+  Bring(beta);
 
   Section("ALT+X hides, ALT+X shows, ALT+D shows and deselects");
   PressAlt('X');
