@@ -18,14 +18,16 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo > /dev/null 2>&1; then
   exec /usr/lib/wine/wine64 "$exe"
 fi
 
+set +e  # the Wine helpers check their own steps
 . tests/e2e/wine-env.sh
 wine_env_up
 for prog in notepad winemine "regedit"; do
   wine_desktop_run "$prog"
-  sleep 1
+  sleep 2
 done
+sleep 2
 wine_desktop_run "$exe"
-sleep 4
+sleep 5
 shot=${ORVEXA_SHOT:-$PWD/build/orvexa-screen.png}
 wine_screenshot "$shot"
 echo "screenshot: $shot"

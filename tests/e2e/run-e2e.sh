@@ -17,9 +17,6 @@ work=$(mktemp -d)
 wine_env_up || exit 1
 trap 'wine_env_down; rm -rf "$work"' EXIT
 
-# The screen's DPI for this run; the prefix is shared, so it is always set.
-"$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "${ORVEXA_DPI:-96}" /f > /dev/null 2>&1
-
 log="$work/run.log"
 flag="$work/shot.done"
 mkdir -p "$(dirname "$shot")"

@@ -73,18 +73,24 @@ wine_env_up() {
     trap wine_env_down EXIT
     trap 'exit 130' INT TERM HUP  # a signal must still run the EXIT trap: nothing left behind
     # we own the prefix now: a server still alive is a leftover of a killed run
-    "$WINESERVER" -k >/dev/null 2>&1
-    "$WINESERVER" -w >/dev/null 2>&1
+    "$WINESERVER" -k >/dev/null 2>&1 || true
+    "$WINESERVER" -w >/dev/null 2>&1 || true
     _wine_env_start_xvfb || { _wine_env_log "cannot start Xvfb"; return 1; }
     _wine_env_prefix {_WINE_ENV_LOCK_FD}>&- || { _wine_env_log "prefix creation failed"; return 1; }
+    # the screen's DPI for this run (ORVEXA_DPI, 96 unless told): the prefix is shared, so always set
+    "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "${ORVEXA_DPI:-96}" /f \
+        {_WINE_ENV_LOCK_FD}>&- >/dev/null 2>&1
+    # and start over, so that the desktop and its taskbar come up at that DPI too
+    "$WINESERVER" -k >/dev/null 2>&1 || true
+    "$WINESERVER" -w >/dev/null 2>&1 || true
 }
 
 wine_env_down() {
     if [ "$_WINE_ENV_UP" != 1 ]; then return 0; fi
     _WINE_ENV_UP=0
     # -k kills every process of this prefix; -w waits until the server itself is gone
-    "$WINESERVER" -k >/dev/null 2>&1
-    "$WINESERVER" -w >/dev/null 2>&1
+    "$WINESERVER" -k >/dev/null 2>&1 || true
+    "$WINESERVER" -w >/dev/null 2>&1 || true
     local p  # reap our background children (wine programs, Xvfb)
     for p in $(jobs -p); do
         [ "$p" = "$_WINE_ENV_XVFB_PID" ] && continue
