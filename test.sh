@@ -21,4 +21,6 @@ ctest --preset sanitize -j "$jobs"
 echo "== the 32-bit program"
 scripts/check-exe.sh build/mingw32/app/orvexa.exe
 echo "== end-to-end tests under Wine"
-ctest --test-dir "$(scripts/e2e-build-dir.sh)" --output-on-failure
+e2e=$(scripts/e2e-build-dir.sh)
+ctest --test-dir "$e2e" --output-on-failure
+echo "screenshots of the running program: $PWD/$e2e/screenshots/"

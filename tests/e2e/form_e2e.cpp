@@ -186,6 +186,31 @@ void CheckLayout(Program& p) {
                                             L"取消选择(ALT+D)"}));
 }
 
+#pragma pack(push, 2)
+struct IconDirEntry {
+  BYTE width, height, colors, reserved;
+  WORD planes, bit_count;
+  DWORD bytes;
+  WORD id;
+};
+#pragma pack(pop)
+
+void CheckResources(const std::string& exe) {
+  Section("icon, version and manifest");
+  HMODULE m = LoadLibraryExA(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (!CHECK(m != nullptr)) return;
+  HRSRC icon = FindResourceA(m, "MAINICON", MAKEINTRESOURCEA(14));  // RT_GROUP_ICON
+  if (CHECK(icon != nullptr)) {
+    auto* dir = static_cast<const WORD*>(LockResource(LoadResource(m, icon)));
+    auto* entry = reinterpret_cast<const IconDirEntry*>(dir + 3);
+    CHECK_EQ(dir[2], 1);  // one image
+    CHECK(entry->width == 32 && entry->height == 32 && entry->colors == 16);
+  }
+  CHECK(FindResourceA(m, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(16)) != nullptr);  // RT_VERSION
+  CHECK(FindResourceA(m, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24)) != nullptr);  // RT_MANIFEST
+  FreeLibrary(m);
+}
+
 void Screenshot(const std::string& shot_flag) {
   if (shot_flag.empty()) return;
   Log("SCREENSHOT-READY");
@@ -229,6 +254,7 @@ int main(int argc, char** argv) {
   }
   CHECK(!RegisterHotKey(nullptr, 1, MOD_ALT, 'X'));  // taken by the program
   CheckLayout(p);
+  CheckResources(exe);
   if (layout_only) {
     Screenshot(shot_flag);
     CHECK(p.Close());
