@@ -1,11 +1,57 @@
 #include "windowlist/Enumerate.h"
 
-#include <unordered_set>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "windowlist/HandleText.h"
 
 namespace windowlist {
 namespace {
+
+// The handles met so far in one walk: open addressing in one array, which
+// costs one allocation per doubling instead of one per window. 0 marks a
+// free slot; the walk never asks about handle 0.
+class HandleSet {
+ public:
+  HandleSet() : slots_(std::size_t{1} << kInitialBits) {}
+
+  // False if hwnd was already in the set.
+  bool Insert(platform::Hwnd hwnd) {
+    if (2 * (count_ + 1) > slots_.size()) Grow();
+    std::size_t i = Slot(hwnd);
+    for (; slots_[i] != 0; i = (i + 1) & Mask())
+      if (slots_[i] == hwnd) return false;
+    slots_[i] = hwnd;
+    ++count_;
+    return true;
+  }
+
+ private:
+  static constexpr int kInitialBits = 8;
+
+  std::size_t Mask() const { return slots_.size() - 1; }
+  std::size_t Slot(platform::Hwnd hwnd) const {
+    // Fibonacci hashing: handles differ mostly in their middle bits.
+    return static_cast<std::size_t>((std::uint64_t{hwnd} * 0x9E3779B97F4A7C15u) >> (64 - bits_));
+  }
+
+  void Grow() {
+    std::vector<platform::Hwnd> old(slots_.size() * 2);
+    old.swap(slots_);
+    ++bits_;
+    for (platform::Hwnd hwnd : old)
+      if (hwnd != 0) {
+        std::size_t i = Slot(hwnd);
+        while (slots_[i] != 0) i = (i + 1) & Mask();
+        slots_[i] = hwnd;
+      }
+  }
+
+  std::vector<platform::Hwnd> slots_;
+  std::size_t count_ = 0;
+  int bits_ = kInitialBits;
+};
 
 void Merge(platform::WindowSystem& ws, WindowList& rows, platform::Hwnd hwnd, platform::Hwnd foreground,
            Row*& cur_item) {
@@ -33,8 +79,8 @@ void ListWindows(platform::WindowSystem& ws, platform::Hwnd form, WindowList& ro
   }
   platform::Hwnd foreground = select_foreground ? ws.GetForegroundWindow() : 0;
   // A window moved to the front mid-walk would be met again and again.
-  std::unordered_set<platform::Hwnd> visited;
-  for (cur_wnd = ws.GetWindow(form, platform::kGwHwndFirst); cur_wnd != 0 && visited.insert(cur_wnd).second;
+  HandleSet visited;
+  for (cur_wnd = ws.GetWindow(form, platform::kGwHwndFirst); cur_wnd != 0 && visited.Insert(cur_wnd);
        cur_wnd = ws.GetWindow(cur_wnd, platform::kGwHwndNext))
     Merge(ws, rows, cur_wnd, foreground, cur_item);
   rows.EndUpdate();

@@ -1,34 +1,85 @@
 #include "windowlist/WindowList.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <iterator>
+#include <utility>
 
 namespace windowlist {
 
-// A trie over the case-folded captions. Each node keeps the two rows of its
-// subtree that come first in display order, so the lookup costs the length
-// of the title, not the number of rows.
+// A compressed trie over the case-folded captions: a chain of nodes with one
+// child each is kept as a single node whose label is a run of bytes. Each
+// node keeps the two rows of its subtree that come first in display order,
+// so the lookup costs the length of the title, not the number of rows.
+//
+// Lookups are kept to a few cache misses whatever the number of rows:
+// - the children of a node sit side by side in one array, so a level costs a
+//   cache line or two instead of one per sibling;
+// - a lookup that ends where a node's label ends is remembered in a hash
+//   table, so the next lookup of the same title, as the next walk over the
+//   same windows makes, skips the trie. Splitting a label never moves where
+//   the lower part ends, so what the table holds stays true until Clear;
+// - the walk of a lookup that fails is remembered, and an insert of the same
+//   key right after it, as the walk does for a new window, starts there.
 class WindowList::PrefixIndex {
  public:
   struct Node {
-    std::uint32_t first_child = 0;
-    std::uint32_t next_sibling = 0;
-    unsigned char byte = 0;
     Row* best[2] = {nullptr, nullptr};
+    std::uint32_t label = 0;       // offset of the label in text_
+    std::uint32_t label_size = 0;  // 0 only for the root
+    std::uint32_t children = 0;    // offset of the child array in children_
+    std::uint16_t child_count = 0;
+    std::uint16_t child_capacity = 0;
   };
 
   explicit PrefixIndex(const WindowList& list) : list_(list) { Clear(); }
 
-  void Clear() { nodes_.assign(1, Node{}); }
+  void Clear() {
+    nodes_.assign(1, Node{});
+    children_.clear();
+    text_.clear();
+    // The table keeps its size: the next walks are likely as long.
+    if (exact_count_ != 0 || exact_.empty()) {
+      std::size_t size = std::max(exact_.size(), kInitialExactSize);
+      exact_.assign(size, Exact{});
+    }
+    exact_count_ = 0;
+    miss_.valid = false;
+  }
 
   void Insert(std::string_view key, Row* row) {
-    path_.assign(1, 0);
     std::uint32_t node = 0;
-    for (unsigned char b : key) {
-      std::uint32_t child = Child(node, b);
-      if (child == 0) child = NewChild(node, b);
+    std::size_t pos = 0;
+    if (miss_.valid && miss_.key == key) {
+      path_.swap(miss_.path);
+      node = path_.back();
+      pos = miss_.pos;
+    } else {
+      path_.assign(1, 0);
+    }
+    miss_.valid = false;
+    // The whole key goes into text_, so that the bytes before any label are
+    // the path from the root down to it: a new leaf takes its label from the
+    // tail, and the exact table compares keys against the rest.
+    auto key_offset = static_cast<std::uint32_t>(text_.size());
+    text_.append(key);
+    while (pos < key.size()) {
+      auto b = static_cast<unsigned char>(key[pos]);
+      Child* slot = FindChild(node, b);
+      if (!slot) {
+        std::uint32_t leaf = NewNode(key_offset + static_cast<std::uint32_t>(pos),
+                                     static_cast<std::uint32_t>(key.size() - pos));
+        AddChild(node, b, leaf);
+        path_.push_back(leaf);
+        break;
+      }
+      std::uint32_t child = slot->node;
+      std::size_t same = Common(nodes_[child], key.substr(pos));
+      if (same < nodes_[child].label_size) child = Split(*slot, same);
+      path_.push_back(child);
       node = child;
-      path_.push_back(node);
+      pos += same;
     }
     // A row that is not among the first two of a node is not among the
     // first two of any node above it.
@@ -36,28 +87,182 @@ class WindowList::PrefixIndex {
       if (!Offer(nodes_[*it], row)) break;
   }
 
+  // The row that sorts first of all; nullptr when there are none.
+  Row* First() const { return nodes_[0].best[0]; }
+
+  // The node whose subtree holds exactly the keys beginning with key.
   const Node* Lookup(std::string_view key) const {
+    miss_.valid = false;
+    if (key.empty()) return &nodes_[0];
+    std::uint64_t hash = Hash(key);
+    if (exact_count_ != 0)
+      if (std::uint32_t node = FindExact(key, hash)) return &nodes_[node];
+    std::vector<std::uint32_t>& path = miss_.path;
+    path.assign(1, 0);
     std::uint32_t node = 0;
-    for (unsigned char b : key)
-      if ((node = Child(node, b)) == 0) return nullptr;
+    std::size_t pos = 0;
+    bool at_end = false;  // whether the key ends where the node's label ends
+    while (pos < key.size()) {
+      const Child* slot = FindChild(node, static_cast<unsigned char>(key[pos]));
+      if (!slot) return Missed(key, pos);
+      std::uint32_t child = slot->node;
+      std::size_t rest = std::min<std::size_t>(nodes_[child].label_size, key.size() - pos);
+      if (Common(nodes_[child], key.substr(pos, rest)) < rest) return Missed(key, pos);
+      path.push_back(child);
+      node = child;
+      pos += rest;  // a key that ends inside a label selects the node below it
+      at_end = rest == nodes_[child].label_size;
+    }
+    if (at_end) AddExact(key.size(), hash, node);
     return &nodes_[node];
   }
 
  private:
-  std::uint32_t Child(std::uint32_t node, unsigned char b) const {
-    for (std::uint32_t c = nodes_[node].first_child; c != 0; c = nodes_[c].next_sibling)
-      if (nodes_[c].byte == b) return c;
-    return 0;
+  struct Child {
+    std::uint32_t node;
+    unsigned char byte;
+  };
+
+  // One key in the exact table and the node where it ends; its bytes are
+  // those of text_ that end where the node's label ends. Node 0 marks a free
+  // slot.
+  struct Exact {
+    std::uint32_t node = 0;
+    std::uint32_t hash = 0;  // low bits of the key's hash
+    std::uint32_t key = 0;   // offset of the key in text_
+    std::uint32_t size = 0;
+  };
+
+  // Where the last failed lookup stopped: the nodes from the root whose
+  // labels the key matched, and how much of the key they cover.
+  struct Miss {
+    bool valid = false;
+    std::string key;
+    std::size_t pos = 0;
+    std::vector<std::uint32_t> path;
+  };
+
+  static constexpr std::size_t kInitialExactSize = 64;
+
+  static std::uint64_t Hash(std::string_view s) {
+    constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15u;
+    std::uint64_t h = 0x243F6A8885A308D3u ^ s.size();
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, s.data() + i, 8);
+      h = (h ^ w) * kMul;
+      h ^= h >> 29;
+    }
+    if (i < s.size()) {
+      std::uint64_t w = 0;
+      std::memcpy(&w, s.data() + i, s.size() - i);
+      h = (h ^ w) * kMul;
+      h ^= h >> 29;
+    }
+    h *= 0xD6E8FEB86659FD93u;
+    return h ^ (h >> 32);
   }
 
-  std::uint32_t NewChild(std::uint32_t parent, unsigned char b) {
-    auto child = static_cast<std::uint32_t>(nodes_.size());
+  const Node* Missed(std::string_view key, std::size_t pos) const {
+    miss_.valid = true;
+    miss_.key.assign(key);
+    miss_.pos = pos;
+    return nullptr;
+  }
+
+  std::uint32_t FindExact(std::string_view key, std::uint64_t hash) const {
+    std::size_t mask = exact_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      const Exact& e = exact_[i];
+      if (e.node == 0) return 0;
+      if (e.hash == static_cast<std::uint32_t>(hash) && e.size == key.size() &&
+          std::memcmp(text_.data() + e.key, key.data(), key.size()) == 0)
+        return e.node;
+    }
+  }
+
+  void AddExact(std::size_t size, std::uint64_t hash, std::uint32_t node) const {
+    if (4 * (exact_count_ + 1) > 3 * exact_.size()) {
+      std::vector<Exact> old(exact_.size() * 2);
+      old.swap(exact_);
+      for (const Exact& e : old)
+        if (e.node != 0) Place(e);
+    }
+    const Node& n = nodes_[node];
+    auto key = static_cast<std::uint32_t>(n.label + n.label_size - size);
+    Place(Exact{node, static_cast<std::uint32_t>(hash), key, static_cast<std::uint32_t>(size)});
+    ++exact_count_;
+  }
+
+  void Place(const Exact& e) const {
+    std::size_t mask = exact_.size() - 1;
+    std::size_t i = e.hash & mask;
+    while (exact_[i].node != 0) i = (i + 1) & mask;
+    exact_[i] = e;
+  }
+
+  // How many leading bytes of text agree with the node's label.
+  std::size_t Common(const Node& n, std::string_view text) const {
+    std::size_t limit = std::min<std::size_t>(n.label_size, text.size());
+    const char* label = text_.data() + n.label;
+    std::size_t i = 0;
+    while (i < limit && label[i] == text[i]) ++i;
+    return i;
+  }
+
+  const Child* FindChild(std::uint32_t node, unsigned char b) const {
+    const Node& n = nodes_[node];
+    const Child* c = children_.data() + n.children;
+    for (const Child* end = c + n.child_count; c != end; ++c)
+      if (c->byte == b) return c;
+    return nullptr;
+  }
+
+  Child* FindChild(std::uint32_t node, unsigned char b) {
+    return const_cast<Child*>(std::as_const(*this).FindChild(node, b));
+  }
+
+  std::uint32_t NewNode(std::uint32_t label, std::uint32_t label_size) {
     Node n;
-    n.byte = b;
-    n.next_sibling = nodes_[parent].first_child;
+    n.label = label;
+    n.label_size = label_size;
     nodes_.push_back(n);
-    nodes_[parent].first_child = child;
-    return child;
+    return static_cast<std::uint32_t>(nodes_.size() - 1);
+  }
+
+  void AddChild(std::uint32_t parent, unsigned char b, std::uint32_t child) {
+    Node& n = nodes_[parent];
+    if (n.child_count == n.child_capacity) {
+      // Move the array to the end with twice the room; at most 256 children.
+      std::uint16_t capacity = n.child_capacity == 0 ? 2 : static_cast<std::uint16_t>(n.child_capacity * 2);
+      auto moved = static_cast<std::uint32_t>(children_.size());
+      children_.resize(children_.size() + capacity);
+      std::copy_n(children_.begin() + n.children, n.child_count, children_.begin() + moved);
+      n.children = moved;
+      n.child_capacity = capacity;
+    }
+    children_[n.children + n.child_count++] = Child{child, b};
+  }
+
+  // Cuts the label of the child in slot after its first `at` bytes; the
+  // first part becomes a new node, the child hangs below it unchanged, and
+  // every key that ended at the child still ends there.
+  std::uint32_t Split(Child& slot, std::size_t at) {
+    std::uint32_t lower = slot.node;
+    Node upper;
+    upper.best[0] = nodes_[lower].best[0];
+    upper.best[1] = nodes_[lower].best[1];
+    upper.label = nodes_[lower].label;
+    upper.label_size = static_cast<std::uint32_t>(at);
+    nodes_[lower].label += static_cast<std::uint32_t>(at);
+    nodes_[lower].label_size -= static_cast<std::uint32_t>(at);
+    auto b = static_cast<unsigned char>(text_[nodes_[lower].label]);
+    nodes_.push_back(upper);
+    auto index = static_cast<std::uint32_t>(nodes_.size() - 1);
+    slot.node = index;  // before AddChild, which may move children_
+    AddChild(index, b, lower);
+    return index;
   }
 
   bool Offer(Node& n, Row* row) const {
@@ -75,21 +280,28 @@ class WindowList::PrefixIndex {
 
   const WindowList& list_;
   std::vector<Node> nodes_;
+  std::vector<Child> children_;
+  std::string text_;  // every key inserted, one after another; labels point into it
+  mutable std::vector<Exact> exact_;
+  mutable std::size_t exact_count_ = 0;
   std::vector<std::uint32_t> path_;
+  mutable Miss miss_;
 };
 
 namespace {
 
 // ASCII letters fold; a double-byte character is kept as it is.
 void FoldCase(const platform::TextRules& rules, std::string_view text, std::string& out) {
-  out.clear();
+  out.resize(text.size());
+  char* folded = out.data();
   for (std::size_t i = 0; i < text.size(); ++i) {
-    unsigned char c = text[i];
+    auto c = static_cast<unsigned char>(text[i]);
     if (c >= 0x80 && i + 1 < text.size() && rules.IsLeadByte(c)) {
-      out += text[i];
-      out += text[++i];
+      folded[i] = text[i];
+      ++i;
+      folded[i] = text[i];
     } else {
-      out += static_cast<char>((c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c);
+      folded[i] = static_cast<char>((c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c);
     }
   }
 }
@@ -134,7 +346,7 @@ Row& WindowList::Add(std::string_view title, std::string handle_text) {
   pending_.push_back(std::move(row));
   FoldCase(rules_, title, fold_buffer_);
   index_->Insert(fold_buffer_, &added);
-  if (!first_ || Before(added, *first_)) first_ = &added;
+  first_ = index_->First();  // the root's best: no row sorts before it
   reordered_ = true;
   Flush();
   return added;
@@ -172,17 +384,51 @@ void WindowList::EndUpdate() {
 // Sorting what was added since the last merge and merging it in costs far
 // less than sorting the whole list on every add, and gives the same order.
 void WindowList::MergePending() {
-  auto before = [this](const std::unique_ptr<Row>& a, const std::unique_ptr<Row>& b) {
-    return Before(*a, *b);
+  // The sort reads the captions many times over: it goes to them directly,
+  // not through the rows, and sees the same comparisons in the same
+  // sequence as it would on the rows.
+  struct Key {
+    const char* caption;
+    std::size_t pending;
   };
-  std::sort(pending_.begin(), pending_.end(), before);
-  std::vector<std::unique_ptr<Row>> merged;
-  merged.reserve(order_.size() + pending_.size());
-  std::merge(std::make_move_iterator(order_.begin()), std::make_move_iterator(order_.end()),
-             std::make_move_iterator(pending_.begin()), std::make_move_iterator(pending_.end()),
-             std::back_inserter(merged), before);
-  order_ = std::move(merged);
-  pending_.clear();
+  std::vector<Key> keys;
+  keys.reserve(pending_.size());
+  for (std::size_t i = 0; i < pending_.size(); ++i) keys.push_back(Key{pending_[i]->caption_.c_str(), i});
+  std::sort(keys.begin(), keys.end(),
+            [this](const Key& a, const Key& b) { return rules_.CompareText(a.caption, b.caption) < 0; });
+  if (order_.empty()) {
+    order_.reserve(keys.size());
+    for (const Key& k : keys) order_.push_back(std::move(pending_[k.pending]));
+    pending_.clear();
+  } else {
+    std::vector<std::unique_ptr<Row>> sorted;
+    sorted.reserve(keys.size());
+    for (const Key& k : keys) sorted.push_back(std::move(pending_[k.pending]));
+    pending_.clear();
+    auto before = [this](const std::unique_ptr<Row>& a, const std::unique_ptr<Row>& b) {
+      return Before(*a, *b);
+    };
+    std::vector<std::unique_ptr<Row>> merged;
+    merged.reserve(order_.size() + sorted.size());
+    if (sorted.size() * static_cast<std::size_t>(std::bit_width(order_.size())) < order_.size()) {
+      // A few added rows: each goes before the first listed row it sorts
+      // before, as the merge below places it, found by binary search
+      // instead of a pass over the whole list.
+      auto from = order_.begin();
+      for (auto& row : sorted) {
+        auto to = std::upper_bound(from, order_.end(), row, before);
+        std::move(from, to, std::back_inserter(merged));
+        merged.push_back(std::move(row));
+        from = to;
+      }
+      std::move(from, order_.end(), std::back_inserter(merged));
+    } else {
+      std::merge(std::make_move_iterator(order_.begin()), std::make_move_iterator(order_.end()),
+                 std::make_move_iterator(sorted.begin()), std::make_move_iterator(sorted.end()),
+                 std::back_inserter(merged), before);
+    }
+    order_ = std::move(merged);
+  }
   for (std::size_t i = 0; i < order_.size(); ++i) order_[i]->index_ = i;
 }
 

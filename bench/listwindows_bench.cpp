@@ -1,0 +1,252 @@
+// How the walk that fills the window list scales with the number of windows,
+// next to the plain reference (linear lookup, full sort after every add).
+//
+// Desktops of 100, 1,000 and 10,000 qualifying windows with distinct titles,
+// in a fixed shuffled Z order. Three scenarios:
+//   first_fill  an empty list is filled by ListWindows(false, false)
+//   refresh     a full list is walked again and nothing changes
+//   rebuild     a full list is cleared and filled by ListWindows(true, false)
+// Every scenario ends by reading the first row back, as the display would, so
+// work the list leaves for later (sorting what was added) is counted too.
+// Only the walk is timed (manual timing); building and destroying lists
+// happens outside the timed region.
+// The counter ns_per_window is the time of one walk divided by the number of
+// windows on the desktop. The window list runs several repetitions and
+// reports their mean, median and minimum ("min"); the reference runs once at
+// the largest size.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/SimDesktop.h"
+#include "tests/PlainReference.h"
+#include "windowlist/Enumerate.h"
+#include "windowlist/WindowList.h"
+
+namespace {
+
+using platform::Hwnd;
+using platform::SimDesktop;
+
+constexpr int kSizes[] = {100, 1000, 10000};
+
+std::string Number(int i) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%05d", i);
+  return digits;
+}
+
+// The i-th title; every title is distinct. Some are GBK-encoded Chinese
+// (lead bytes 0x81-0xFE), and each "Console" title is a prefix of the
+// "(Administrator)" title that follows it.
+std::string Title(int i) {
+  const std::string n = Number(i);
+  switch (i % 8) {
+    case 0: return "Document " + n + " - Editor";
+    case 1: return "report_" + n + ".xlsx - Spreadsheet";
+    case 2: return "Inbox (" + std::to_string(i % 97) + ") - user" + n + "@example.com - Mail";
+    case 3: return "C:\\Projects\\orvexa\\src\\module" + n + ".cpp - IDE";
+    // "新建文本文档 NNNNN.txt - 记事本" (new text document - Notepad)
+    case 4: return "\xD0\xC2\xBD\xA8\xCE\xC4\xB1\xBE\xCE\xC4\xB5\xB5 " + n + ".txt - \xBC\xC7\xCA\xC2\xB1\xBE";
+    // "项目计划 NNNNN - 文档" (project plan - document)
+    case 5: return "\xCF\xEE\xC4\xBF\xBC\xC6\xBB\xAE " + n + " - \xCE\xC4\xB5\xB5";
+    case 6: return "Console " + n;
+    default: return "Console " + Number(i - 1) + " (Administrator)";
+  }
+}
+
+struct Desktop {
+  SimDesktop sim;
+  Hwnd form = 0;
+  int windows = 0;
+};
+
+// Built once per size. The program's own form is at the back; the windows
+// are created in a fixed shuffled order so the Z order is not the sort order.
+Desktop& DesktopOf(int windows) {
+  static std::map<int, std::unique_ptr<Desktop>> desktops;
+  auto& slot = desktops[windows];
+  if (!slot) {
+    slot = std::make_unique<Desktop>();
+    slot->windows = windows;
+    slot->form = slot->sim.CreateWindow("Orvexa", SimDesktop::kFixedFrameStyle, SimDesktop::kUiThread);
+    std::vector<int> order(windows);
+    for (int i = 0; i < windows; ++i) order[i] = i;
+    std::mt19937 rng(20240611u + static_cast<unsigned>(windows));
+    for (int i = windows - 1; i > 0; --i) std::swap(order[i], order[rng() % static_cast<unsigned>(i + 1)]);
+    for (int i : order) slot->sim.CreateWindow(Title(i));
+  }
+  return *slot;
+}
+
+// The window list under test.
+struct Ours {
+  explicit Ours(Desktop& d) : desktop(d), rows(d.sim) {}
+  void List(bool clear_first) {
+    windowlist::ListWindows(desktop.sim, desktop.form, rows, cur_wnd, cur_item, clear_first, false);
+    if (rows.Count() != 0) benchmark::DoNotOptimize(&rows.At(0));
+  }
+  std::size_t Count() const { return rows.Count(); }
+  std::string Caption(std::size_t i) { return rows.At(i).Caption(); }
+
+  Desktop& desktop;
+  windowlist::WindowList rows;
+  Hwnd cur_wnd = 0;
+  windowlist::Row* cur_item = nullptr;
+};
+
+// The plain reference.
+struct Plain {
+  explicit Plain(Desktop& d) : desktop(d), ref(d.sim) {}
+  void List(bool clear_first) {
+    ref.ListWindows(desktop.form, clear_first, false);
+    benchmark::DoNotOptimize(ref.rows().data());
+  }
+  std::size_t Count() const { return ref.rows().size(); }
+  std::string Caption(std::size_t i) { return ref.rows()[i].caption; }
+
+  Desktop& desktop;
+  windowlist::testing_reference::Reference ref;
+};
+
+// A full list per size, shared by the refresh and rebuild scenarios (both
+// leave it as full as they found it, since the desktop does not change).
+// The first fill runs first and leaves its list here, which saves filling
+// the reference once more at the largest size.
+template <class Impl>
+std::unique_ptr<Impl>& FilledSlot(int windows) {
+  static std::map<int, std::unique_ptr<Impl>> filled;
+  return filled[windows];
+}
+
+template <class Impl>
+Impl& Filled(Desktop& d) {
+  auto& slot = FilledSlot<Impl>(d.windows);
+  if (!slot) {
+    slot = std::make_unique<Impl>(d);
+    slot->List(false);
+  }
+  return *slot;
+}
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point start, Clock::time_point stop) {
+  return std::chrono::duration<double>(stop - start).count();
+}
+
+// Times one walk and hands the time to the benchmark.
+template <class Walk>
+void Timed(benchmark::State& state, double& total, Walk walk) {
+  auto start = Clock::now();
+  walk();
+  auto stop = Clock::now();
+  double seconds = Seconds(start, stop);
+  state.SetIterationTime(seconds);
+  total += seconds;
+}
+
+void Finish(benchmark::State& state, const Desktop& d, double total) {
+  state.counters["ns_per_window"] = benchmark::Counter(total * 1e9 / d.windows, benchmark::Counter::kAvgIterations);
+  state.counters["windows"] = d.windows;
+}
+
+template <class Impl>
+void FirstFill(benchmark::State& state) {
+  Desktop& d = DesktopOf(static_cast<int>(state.range(0)));
+  double total = 0;
+  for (auto _ : state) {
+    auto impl = std::make_unique<Impl>(d);
+    Timed(state, total, [&] { impl->List(false); });
+    auto& slot = FilledSlot<Impl>(d.windows);
+    if (!slot) slot = std::move(impl);  // saves filling it again for refresh
+  }
+  Finish(state, d, total);
+}
+
+template <class Impl>
+void Refresh(benchmark::State& state) {
+  Desktop& d = DesktopOf(static_cast<int>(state.range(0)));
+  Impl& impl = Filled<Impl>(d);
+  double total = 0;
+  for (auto _ : state) Timed(state, total, [&] { impl.List(false); });
+  Finish(state, d, total);
+}
+
+template <class Impl>
+void Rebuild(benchmark::State& state) {
+  Desktop& d = DesktopOf(static_cast<int>(state.range(0)));
+  Impl& impl = Filled<Impl>(d);
+  double total = 0;
+  for (auto _ : state) Timed(state, total, [&] { impl.List(true); });
+  Finish(state, d, total);
+}
+
+// Both implementations must give the same rows, or the comparison means
+// nothing. The largest size is left out: the reference takes seconds there.
+bool SameRows() {
+  for (int windows : {100, 1000}) {
+    Desktop& d = DesktopOf(windows);
+    Ours ours(d);
+    Plain plain(d);
+    ours.List(false);
+    plain.List(false);
+    if (ours.Count() != plain.Count()) return false;
+    for (std::size_t i = 0; i < ours.Count(); ++i)
+      if (ours.Caption(i) != plain.Caption(i)) return false;
+  }
+  return true;
+}
+
+double Min(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+
+// Other programs on the machine only ever add time, so the best of several
+// repetitions is the steadiest figure to compare sizes by.
+void Repeat(benchmark::internal::Benchmark* b, int repetitions) {
+  b->Repetitions(repetitions)->ReportAggregatesOnly(true)->ComputeStatistics("min", Min);
+}
+
+void Register(const char* scenario, void (*ours)(benchmark::State&), void (*plain)(benchmark::State&)) {
+  for (int windows : kSizes) {
+    auto* b = benchmark::RegisterBenchmark((std::string(scenario) + "/ours").c_str(), ours);
+    b->Arg(windows)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(0.1);
+    Repeat(b, 8);
+  }
+  for (int windows : kSizes) {
+    auto* b = benchmark::RegisterBenchmark((std::string(scenario) + "/reference").c_str(), plain);
+    b->Arg(windows)->UseManualTime()->Unit(benchmark::kMicrosecond);
+    // Quadratic and worse: one walk at the largest size takes seconds.
+    if (windows >= 10000) {
+      b->Iterations(1);
+    } else {
+      b->MinTime(0.1);
+      Repeat(b, 3);
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!SameRows()) {
+    std::fprintf(stderr, "the window list and the plain reference disagree\n");
+    return 1;
+  }
+  Register("first_fill", FirstFill<Ours>, FirstFill<Plain>);
+  Register("refresh", Refresh<Ours>, Refresh<Plain>);
+  Register("rebuild", Rebuild<Ours>, Rebuild<Plain>);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# Timings of the window-list walk, one section after another, each ending in
+# a short summary with PASS/MISS against its goals. A missed goal is
+# reported, not fatal: the script exits 0 unless a section could not run.
+#
+#   scripts/bench.sh            all sections
+#   scripts/bench.sh native     only the named sections
+#
+# Results (raw logs and JSON) go to $BENCH_OUT (default build/bench).
+set -uo pipefail
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+OUT=${BENCH_OUT:-$ROOT/build/bench}
+SECTIONS=(native)  # later sections (e.g. timing under Wine) are added here
+
+mkdir -p "$OUT"
+
+# --- native: Google Benchmark on the simulated desktop ---------------------
+# ListWindows against the plain reference (tests/PlainReference.h) on desktops
+# of 100, 1,000 and 10,000 windows: first fill, a refresh that changes
+# nothing, and a rebuild.
+# Goals: our cost per window at 10,000 windows is at most 1.5 times that at
+# 100, in every scenario; ours fills 10,000 windows at least 100 times faster
+# than the reference.
+native_section() {
+  echo "== native: ListWindows on the simulated desktop =="
+  # The native preset builds with optimisation (RelWithDebInfo).
+  if ! { cmake --preset native >"$OUT/native-build.log" 2>&1 &&
+         cmake --build --preset native --target listwindows_bench >>"$OUT/native-build.log" 2>&1; }; then
+    echo "native: build FAILED (see $OUT/native-build.log)"
+    return 1
+  fi
+  local json=$OUT/native.json
+  # Other programs on a small machine move these figures a lot; say how busy
+  # it was.
+  [ -r /proc/loadavg ] && echo "load average before the run: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) CPUs"
+  if ! "$ROOT/build/native/bench/listwindows_bench" --benchmark_out="$json" --benchmark_out_format=json \
+       >"$OUT/native.log" 2>&1; then
+    echo "native: benchmark FAILED (see $OUT/native.log)"
+    return 1
+  fi
+  python3 - "$json" <<'EOF'
+import json, sys
+
+SIZES = (100, 1000, 10000)
+SCENARIOS = ("first_fill", "refresh", "rebuild")
+FLAT_GOAL = 1.5      # per-window(10,000) / per-window(100), ours
+SPEEDUP_GOAL = 100   # reference / ours, first fill at 10,000 windows
+
+# ns per window by (scenario, implementation, size). Where there were
+# repetitions the best one counts ("min" aggregate): other programs on the
+# machine only ever add time.
+ns = {}
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "min":
+        continue
+    scenario, impl, size = b["run_name"].split("/")[:3]
+    ns[(scenario, impl, int(size))] = b["ns_per_window"]
+
+def cell(v):
+    return f"{v:>12,.0f}" if v >= 100 else f"{v:>12,.1f}"
+
+def mark(ok):
+    return "PASS" if ok else "MISS"
+
+print("ns per window (best of the repetitions)")
+print(f"{'scenario':<11} {'impl':<10}" + "".join(f"{n:>12,}" for n in SIZES) + "   10k/100")
+misses = 0
+for s in SCENARIOS:
+    for impl in ("ours", "reference"):
+        row = [ns.get((s, impl, n)) for n in SIZES]
+        line = f"{s:<11} {impl:<10}" + "".join(cell(v) if v is not None else f"{'-':>12}" for v in row)
+        if None not in row:
+            ratio = row[2] / row[0]
+            line += f"   {ratio:7.2f}"
+            if impl == "ours":
+                line += f"  {mark(ratio <= FLAT_GOAL)} (goal <= {FLAT_GOAL})"
+                misses += ratio > FLAT_GOAL
+        print(line)
+
+print()
+print("speed-up of ours over the reference (reference / ours)")
+print(f"{'scenario':<11}" + "".join(f"{n:>12,}" for n in SIZES))
+for s in SCENARIOS:
+    cells = []
+    for n in SIZES:
+        o, r = ns.get((s, "ours", n)), ns.get((s, "reference", n))
+        cells.append(f"{r / o:>11,.0f}x" if o and r else f"{'-':>12}")
+    print(f"{s:<11}" + "".join(cells))
+o, r = ns.get(("first_fill", "ours", 10000)), ns.get(("first_fill", "reference", 10000))
+if o and r:
+    print(f"first fill at 10,000 windows: {r / o:,.0f}x  {mark(r / o >= SPEEDUP_GOAL)} (goal >= {SPEEDUP_GOAL}x)")
+    misses += r / o < SPEEDUP_GOAL
+else:
+    print("first fill at 10,000 windows: no result  MISS")
+    misses += 1
+print()
+print(f"native: {misses} goal(s) missed" if misses else "native: all goals met")
+EOF
+}
+
+main() {
+  local start=$SECONDS status=0 section
+  local wanted=("$@")
+  [ ${#wanted[@]} -eq 0 ] && wanted=("${SECTIONS[@]}")
+  for section in "${wanted[@]}"; do
+    if ! declare -F "${section}_section" >/dev/null; then
+      echo "unknown section: $section (known: ${SECTIONS[*]})"
+      status=2
+      continue
+    fi
+    "${section}_section" || status=1
+    echo
+  done
+  echo "bench.sh took $((SECONDS - start)) s; logs and JSON in $OUT"
+  exit $status
+}
+
+main "$@"

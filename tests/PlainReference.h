@@ -1,0 +1,117 @@
+// A plain window list written straight from the rules: a linear lookup that
+// tries index 1 to the last and then index 0 with a case-insensitive prefix
+// match, and a full sort after every add. Tests and benchmarks hold the real
+// window list against it.
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/SimDesktop.h"
+
+namespace windowlist::testing_reference {
+
+using platform::Hwnd;
+using platform::SimDesktop;
+
+struct RefRow {
+  std::string caption;
+  std::string handle_text;
+  bool selected = false;
+};
+
+class Reference {
+ public:
+  explicit Reference(SimDesktop& d) : desktop_(d) {}
+
+  void ListWindows(Hwnd form, bool clear_first, bool select_foreground) {
+    if (clear_first) rows_.clear();
+    Hwnd foreground = select_foreground ? desktop_.GetForegroundWindow() : 0;
+    for (Hwnd w = desktop_.GetWindow(form, platform::kGwHwndFirst); w != 0;
+         w = desktop_.GetWindow(w, platform::kGwHwndNext)) {
+      if ((desktop_.GetWindowStyle(w) & 0x14CF0000) != 0x14CF0000) continue;
+      char buffer[255];
+      int n = desktop_.GetWindowTextA(w, buffer, 255);
+      if (n <= 0) continue;
+      std::string title(buffer, n);
+      std::string text = std::to_string(static_cast<unsigned long long>(w));
+      int item = Find(title);
+      if (item >= 0) {
+        rows_[item].handle_text = text;
+      } else {
+        rows_.push_back({title, text, false});
+        std::sort(rows_.begin(), rows_.end(), [&](const RefRow& a, const RefRow& b) {
+          return desktop_.CompareText(a.caption.c_str(), b.caption.c_str()) < 0;
+        });
+        item = IndexOfCaption(title);
+      }
+      if (w == foreground) rows_[item].selected = true;
+    }
+  }
+
+  // The windows each action should act on, with the command.
+  std::vector<std::pair<Hwnd, int>> Toggle(int& tag) {
+    std::vector<std::pair<Hwnd, int>> calls;
+    if (!AnySelected()) return calls;
+    for (auto& r : rows_)
+      if (r.selected) calls.push_back({Handle(r), tag == 1 ? platform::kSwShow : platform::kSwHide});
+    tag = tag == 1 ? 0 : 1;
+    return calls;
+  }
+
+  std::vector<std::pair<Hwnd, int>> Release() {
+    std::vector<std::pair<Hwnd, int>> calls;
+    for (auto& r : rows_)
+      if (r.selected) {
+        calls.push_back({Handle(r), platform::kSwShow});
+        r.selected = false;
+      }
+    return calls;
+  }
+
+  const std::vector<RefRow>& rows() const { return rows_; }
+
+ private:
+  static bool IsLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+  static char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+  // Does caption begin with title, letters compared without case?
+  static bool StartsWith(const std::string& caption, const std::string& title) {
+    if (title.size() > caption.size()) return false;
+    bool trail = false;
+    for (std::size_t i = 0; i < title.size(); ++i) {
+      bool same = trail ? caption[i] == title[i] : Lower(caption[i]) == Lower(title[i]);
+      if (!same) return false;
+      trail = !trail && IsLead(static_cast<unsigned char>(caption[i]));
+    }
+    return true;
+  }
+
+  int Find(const std::string& title) const {
+    int n = static_cast<int>(rows_.size());
+    for (int k = 1; k <= n; ++k) {
+      int i = k % n;  // 1, 2, ..., n-1, then 0
+      if (StartsWith(rows_[i].caption, title)) return i;
+    }
+    return -1;
+  }
+
+  int IndexOfCaption(const std::string& caption) const {
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+      if (rows_[i].caption == caption) return static_cast<int>(i);
+    return -1;
+  }
+
+  bool AnySelected() const {
+    return std::any_of(rows_.begin(), rows_.end(), [](const RefRow& r) { return r.selected; });
+  }
+
+  static Hwnd Handle(const RefRow& r) { return static_cast<Hwnd>(std::stoull(r.handle_text)); }
+
+  SimDesktop& desktop_;
+  std::vector<RefRow> rows_;
+};
+
+}  // namespace windowlist::testing_reference
