@@ -16,6 +16,8 @@
 // the largest size.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -102,6 +104,22 @@ struct Ours {
   windowlist::WindowList rows;
   Hwnd cur_wnd = 0;
   windowlist::Row* cur_item = nullptr;
+};
+
+// The same calls with no list at all: what the simulated desktop itself
+// costs, which a real desktop's calls would replace.
+struct Bare {
+  explicit Bare(Desktop& d) : desktop(d) {}
+  void List(bool) {
+    platform::WindowSystem& ws = desktop.sim;
+    char title[platform::kTitleBufferSize];
+    std::size_t n = 0;
+    for (Hwnd w = ws.GetWindow(desktop.form, platform::kGwHwndFirst); w; w = ws.GetWindow(w, platform::kGwHwndNext))
+      if (windowlist::Qualifies(ws.GetWindowStyle(w))) n += ws.GetWindowTextA(w, title, sizeof title);
+    benchmark::DoNotOptimize(n);
+  }
+
+  Desktop& desktop;
 };
 
 // The plain reference.
@@ -237,11 +255,22 @@ void Register(const char* scenario, void (*ours)(benchmark::State&), void (*plai
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The program keeps one list for its whole life, so its heap stays grown;
+  // here every fill starts a new list, and glibc would hand the freed pages
+  // back and fault them in again on the next fill, which the program never
+  // pays for.
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   if (!SameRows()) {
     std::fprintf(stderr, "the window list and the plain reference disagree\n");
     return 1;
+  }
+  for (int windows : kSizes) {
+    auto* b = benchmark::RegisterBenchmark("walk/bare", Refresh<Bare>);
+    b->Arg(windows)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(0.1);
+    Repeat(b, 8);
   }
   Register("first_fill", FirstFill<Ours>, FirstFill<Plain>);
   Register("refresh", Refresh<Ours>, Refresh<Plain>);

@@ -116,6 +116,15 @@ int SimDesktop::CompareText(const char* a, const char* b) const {
   }
 }
 
+// The folded letters, an end mark below any of them, then one case mark per
+// letter: the first case difference decides only between equal letters.
+void SimDesktop::SortKey(const char* text, std::string& key) const {
+  key.clear();
+  for (const char* p = text; *p; ++p) key += static_cast<char>(Fold(static_cast<unsigned char>(*p)));
+  key += '\0';
+  for (const char* p = text; *p; ++p) key += (*p >= 'A' && *p <= 'Z') ? '\1' : '\0';
+}
+
 SimDesktop::Window* SimDesktop::Find(Hwnd hwnd) {
   auto it = windows_.find(hwnd);
   return it == windows_.end() ? nullptr : &it->second;

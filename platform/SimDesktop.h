@@ -74,6 +74,7 @@ class SimDesktop final : public WindowSystem {
 
   // --- WindowSystem ---
   int CompareText(const char* a, const char* b) const override;
+  void SortKey(const char* text, std::string& key) const override;
   bool IsLeadByte(unsigned char c) const override { return c >= 0x81 && c <= 0xFE; }
   Hwnd GetWindow(Hwnd hwnd, unsigned cmd) override;
   std::uint32_t GetWindowStyle(Hwnd hwnd) override;

@@ -10,6 +10,19 @@ int Win32WindowSystem::CompareText(const char* a, const char* b) const {
   return ::lstrcmpA(a, b);
 }
 
+// lstrcmpA compares with the user's locale and no flags; its sort key is
+// made with the same.
+void Win32WindowSystem::SortKey(const char* text, std::string& key) const {
+  key.resize(1024);
+  int n = ::LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY, text, -1, key.data(), static_cast<int>(key.size()));
+  if (n == 0) {
+    n = ::LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY, text, -1, nullptr, 0);
+    key.resize(n > 0 ? n : 0);
+    if (n > 0) ::LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY, text, -1, key.data(), n);
+  }
+  key.resize(n > 0 ? n - 1 : 0);  // without the terminating zero
+}
+
 bool Win32WindowSystem::IsLeadByte(unsigned char c) const {
   return ::IsDBCSLeadByte(c) != FALSE;
 }

@@ -8,6 +8,7 @@ namespace platform {
 class Win32WindowSystem final : public WindowSystem {
  public:
   int CompareText(const char* a, const char* b) const override;
+  void SortKey(const char* text, std::string& key) const override;
   bool IsLeadByte(unsigned char c) const override;
   Hwnd GetWindow(Hwnd hwnd, unsigned cmd) override;
   std::uint32_t GetWindowStyle(Hwnd hwnd) override;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -28,6 +29,9 @@ class TextRules {
   virtual ~TextRules() = default;
   // lstrcmpA: case-sensitive, locale-aware order.
   virtual int CompareText(const char* a, const char* b) const = 0;
+  // A key whose byte order (memcmp) is the order of CompareText, so that
+  // rows sort by bytes instead of by calls.
+  virtual void SortKey(const char* text, std::string& key) const = 0;
   // True for the first byte of a double-byte character in the ANSI code page.
   virtual bool IsLeadByte(unsigned char c) const = 0;
 };

@@ -78,6 +78,10 @@ for s in SCENARIOS:
                 misses += ratio > FLAT_GOAL
         print(line)
 
+bare = [ns.get(("walk", "bare", n)) for n in SIZES]
+if None not in bare:
+    print(f"{'walk':<11} {'bare':<10}" + "".join(cell(v) for v in bare) + f"   {bare[2] / bare[0]:7.2f}"
+          "  (the simulated desktop's own calls)")
 print()
 print("speed-up of ours over the reference (reference / ours)")
 print(f"{'scenario':<11}" + "".join(f"{n:>12,}" for n in SIZES))

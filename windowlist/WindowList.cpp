@@ -306,6 +306,45 @@ void FoldCase(const platform::TextRules& rules, std::string_view text, std::stri
   }
 }
 
+struct SortItem {
+  const std::string* key;
+  std::size_t pending;
+};
+
+// The byte at depth, 0 past the end so that shorter keys come first.
+unsigned Digit(const SortItem& item, std::size_t depth) {
+  return depth < item.key->size() ? static_cast<unsigned char>((*item.key)[depth]) + 1u : 0u;
+}
+
+// Most-significant-byte radix sort: the cost per key stays the same however
+// many keys there are, where a comparison sort grows with their number.
+// Small buckets are left to a comparison sort; equal keys keep their order.
+void RadixSort(std::vector<SortItem>& v, std::size_t lo, std::size_t hi, std::size_t depth,
+               std::vector<SortItem>& scratch) {
+  if (hi - lo < 32) {
+    std::stable_sort(v.begin() + lo, v.begin() + hi, [depth](const SortItem& a, const SortItem& b) {
+      return std::string_view(*a.key).substr(std::min(depth, a.key->size())) <
+             std::string_view(*b.key).substr(std::min(depth, b.key->size()));
+    });
+    return;
+  }
+  std::size_t count[258] = {};
+  for (std::size_t i = lo; i < hi; ++i) ++count[Digit(v[i], depth) + 1];
+  for (std::size_t d = 1; d < 258; ++d) count[d] += count[d - 1];
+  scratch.resize(hi - lo);
+  std::size_t next[257];
+  std::copy(count, count + 257, next);
+  for (std::size_t i = lo; i < hi; ++i) scratch[next[Digit(v[i], depth)]++] = v[i];
+  std::copy(scratch.begin(), scratch.begin() + (hi - lo), v.begin() + lo);
+  for (std::size_t d = 1; d < 257; ++d)  // bucket 0 holds keys that ended: all equal
+    if (count[d + 1] - count[d] > 1) RadixSort(v, lo + count[d], lo + count[d + 1], depth + 1, scratch);
+}
+
+void SortByKey(std::vector<SortItem>& items) {
+  std::vector<SortItem> scratch;
+  RadixSort(items, 0, items.size(), 0, scratch);
+}
+
 }  // namespace
 
 WindowList::WindowList(const platform::TextRules& rules)
@@ -313,13 +352,12 @@ WindowList::WindowList(const platform::TextRules& rules)
 
 WindowList::~WindowList() = default;
 
-bool WindowList::Before(const Row& a, const Row& b) const {
-  return rules_.CompareText(a.caption_.c_str(), b.caption_.c_str()) < 0;
-}
+bool WindowList::Before(const Row& a, const Row& b) const { return a.key_ < b.key_; }
 
 void WindowList::Clear() {
   order_.clear();
   pending_.clear();
+  storage_.clear();
   index_->Clear();
   first_ = nullptr;
   sel_count_ = 0;
@@ -339,11 +377,11 @@ std::size_t WindowList::IndexOf(const Row& row) {
 }
 
 Row& WindowList::Add(std::string_view title, std::string handle_text) {
-  auto row = std::make_unique<Row>();
-  row->caption_ = title;
-  row->handle_text_ = std::move(handle_text);
-  Row& added = *row;
-  pending_.push_back(std::move(row));
+  Row& added = storage_.emplace_back();
+  added.caption_ = title;
+  added.handle_text_ = std::move(handle_text);
+  rules_.SortKey(added.caption_.c_str(), added.key_);
+  pending_.push_back(&added);
   FoldCase(rules_, title, fold_buffer_);
   index_->Insert(fold_buffer_, &added);
   first_ = index_->First();  // the root's best: no row sorts before it
@@ -384,31 +422,23 @@ void WindowList::EndUpdate() {
 // Sorting what was added since the last merge and merging it in costs far
 // less than sorting the whole list on every add, and gives the same order.
 void WindowList::MergePending() {
-  // The sort reads the captions many times over: it goes to them directly,
-  // not through the rows, and sees the same comparisons in the same
-  // sequence as it would on the rows.
-  struct Key {
-    const char* caption;
-    std::size_t pending;
-  };
-  std::vector<Key> keys;
+  std::vector<SortItem> keys;
   keys.reserve(pending_.size());
-  for (std::size_t i = 0; i < pending_.size(); ++i) keys.push_back(Key{pending_[i]->caption_.c_str(), i});
-  std::sort(keys.begin(), keys.end(),
-            [this](const Key& a, const Key& b) { return rules_.CompareText(a.caption, b.caption) < 0; });
+  for (std::size_t i = 0; i < pending_.size(); ++i) keys.push_back(SortItem{&pending_[i]->key_, i});
+  SortByKey(keys);
   if (order_.empty()) {
     order_.reserve(keys.size());
-    for (const Key& k : keys) order_.push_back(std::move(pending_[k.pending]));
+    for (const SortItem& k : keys) order_.push_back(pending_[k.pending]);
     pending_.clear();
   } else {
-    std::vector<std::unique_ptr<Row>> sorted;
+    std::vector<Row*> sorted;
     sorted.reserve(keys.size());
-    for (const Key& k : keys) sorted.push_back(std::move(pending_[k.pending]));
+    for (const SortItem& k : keys) sorted.push_back(pending_[k.pending]);
     pending_.clear();
-    auto before = [this](const std::unique_ptr<Row>& a, const std::unique_ptr<Row>& b) {
+    auto before = [this](const Row* a, const Row* b) {
       return Before(*a, *b);
     };
-    std::vector<std::unique_ptr<Row>> merged;
+    std::vector<Row*> merged;
     merged.reserve(order_.size() + sorted.size());
     if (sorted.size() * static_cast<std::size_t>(std::bit_width(order_.size())) < order_.size()) {
       // A few added rows: each goes before the first listed row it sorts
@@ -423,9 +453,7 @@ void WindowList::MergePending() {
       }
       std::move(from, order_.end(), std::back_inserter(merged));
     } else {
-      std::merge(std::make_move_iterator(order_.begin()), std::make_move_iterator(order_.end()),
-                 std::make_move_iterator(sorted.begin()), std::make_move_iterator(sorted.end()),
-                 std::back_inserter(merged), before);
+      std::merge(order_.begin(), order_.end(), sorted.begin(), sorted.end(), std::back_inserter(merged), before);
     }
     order_ = std::move(merged);
   }

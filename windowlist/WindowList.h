@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,6 +24,7 @@ class Row {
   friend class WindowList;
   std::string caption_;
   std::string handle_text_;
+  std::string key_;  // the caption's sort key: rows order by its bytes
   bool selected_ = false;
   std::size_t index_ = 0;  // display index, current once the order is merged
 };
@@ -68,8 +70,9 @@ class WindowList {
   void Flush();
 
   const platform::TextRules& rules_;
-  std::vector<std::unique_ptr<Row>> order_;    // sorted
-  std::vector<std::unique_ptr<Row>> pending_;  // added since the last merge
+  std::deque<Row> storage_;     // rows in the order added: addresses never change
+  std::vector<Row*> order_;     // sorted
+  std::vector<Row*> pending_;   // added since the last merge
   std::unique_ptr<PrefixIndex> index_;
   Row* first_ = nullptr;  // the row at index 0
   std::size_t sel_count_ = 0;
