@@ -54,8 +54,9 @@ struct Program {
     if (!WaitFor([&] { return !EnumWindows(FindFormProc, reinterpret_cast<LPARAM>(&f)) && f.hwnd; }, 15000))
       return false;
     form = f.hwnd;
-    lv = FindChildByClass(form, WC_LISTVIEWW);
-    return lv && WaitFor([&] { return IsWindowVisible(form) && !Rows().empty(); }, 10000);
+    // The form's window exists a moment before its controls do.
+    if (!WaitFor([&] { return (lv = FindChildByClass(form, WC_LISTVIEWW)) != nullptr; }, 10000)) return false;
+    return WaitFor([&] { return IsWindowVisible(form) && !Rows().empty(); }, 10000);
   }
   HWND Button(const wchar_t* caption) {
     for (HWND c = GetWindow(form, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))

@@ -14,6 +14,11 @@ using Kind = TargetThread::Kind;
 namespace {
 
 const char kChinese[] = "E2E \xD6\xD0\xCE\xC4\xB4\xB0\xBF\xDA";  // "E2E 中文窗口" in GBK
+// Titles whose order the platform's text rules decide: case, punctuation
+// that word sort passes over, digits, Chinese.
+const char kOrderPrefix[] = "E2E order ";
+const char* const kOrderTitles[] = {"E2E order co-op", "E2E order coop", "E2E order Zeta", "E2E order zebra",
+                                    "E2E order 123",   "E2E order _x",   "E2E order \xB0\xA1"};
 
 // Our own window to start the walk from, as the main form does: fixed frame.
 HWND MakeStartWindow() {
@@ -41,7 +46,7 @@ struct Walk {
     std::string out;
     for (std::size_t i = 0; i < rows.Count(); ++i) {
       const auto& r = rows.At(i);
-      if (r.Caption().rfind("E2E ", 0) != 0) continue;
+      if (r.Caption().rfind("E2E ", 0) != 0 || r.Caption().rfind(kOrderPrefix, 0) == 0) continue;
       out += r.Caption() + "=" + r.HandleText() + (r.Selected() ? "*" : "") + ";";
     }
     return out;
@@ -61,6 +66,7 @@ int main(int argc, char** argv) {
   HWND mailbox = targets.CreateTarget("E2E Mailbox - Inbox");
   HWND alpha = targets.CreateTarget("E2E Alpha");
   HWND chinese = targets.CreateTarget(kChinese);
+  for (const char* t : kOrderTitles) targets.CreateTarget(t);
   targets.CreateTarget("E2E Fixed", Kind::FixedFrame);
   targets.CreateTarget("E2E Hidden", Kind::Hidden);
   targets.CreateTarget("", Kind::Untitled);
@@ -75,7 +81,12 @@ int main(int argc, char** argv) {
   std::string expected = Row("E2E Alpha", alpha) + Row("E2E Mailbox - Inbox", mail) + Row(kChinese, chinese);
   CHECK_EQ(Utf8FromAnsi(walk.Ours()), Utf8FromAnsi(expected));
   for (std::size_t i = 1; i < walk.rows.Count(); ++i)
-    CHECK(lstrcmpA(walk.rows.At(i - 1).Caption().c_str(), walk.rows.At(i).Caption().c_str()) < 0);
+    CHECK_MSG(lstrcmpA(walk.rows.At(i - 1).Caption().c_str(), walk.rows.At(i).Caption().c_str()) < 0,
+              Utf8FromAnsi(walk.rows.At(i - 1).Caption() + " / " + walk.rows.At(i).Caption()));
+  for (const char* t : kOrderTitles) {
+    windowlist::Row* r = walk.rows.Find(t);
+    CHECK_MSG(r && r->Caption() == t, Utf8FromAnsi(t));
+  }
 
   Section("select the foreground window");
   CHECK(SetForegroundWindow(alpha));
