@@ -11,7 +11,7 @@ set -uo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 OUT=${BENCH_OUT:-$ROOT/build/bench}
-SECTIONS=(native)  # later sections (e.g. timing under Wine) are added here
+SECTIONS=(native wine)
 
 mkdir -p "$OUT"
 
@@ -101,6 +101,29 @@ else:
 print()
 print(f"native: {misses} goal(s) missed" if misses else "native: all goals met")
 EOF
+}
+
+# --- wine: the real program under Wine with 1,000 windows listed ------------
+# A repaint refresh and a rebuild against the bare walk (GetWindow +
+# GetWindowInfo + GetWindowTextA) over the same windows in the same run, and
+# the time from a key press to its effect.
+# Goals: refresh and rebuild at most 2x the bare walk; ALT+X under 20 ms;
+# ALT+S within 2x the bare walk.
+wine_section() {
+  echo "== wine: the program under Wine, 1,000 windows =="
+  local build
+  build=$("$ROOT/scripts/e2e-build-dir.sh")
+  if ! { cmake --preset "${build#build/}" >"$OUT/wine-build.log" 2>&1 &&
+         cmake --build --preset "${build#build/}" --target wine_bench orvexa >>"$OUT/wine-build.log" 2>&1; }; then
+    echo "wine: build FAILED (see $OUT/wine-build.log)"
+    return 1
+  fi
+  ORVEXA_BENCH_FIGURES="$OUT/wine-figures.txt" \
+    "$ROOT/bench/wine/run-wine-bench.sh" "$ROOT/$build/bench/wine/wine_bench.exe" "$ROOT/$build/app/orvexa.exe" \
+    >"$OUT/wine.log" 2>&1
+  local rc=$?
+  sed -n '/^== summary/,$p' "$OUT/wine.log"
+  return $rc
 }
 
 main() {
