@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "w32test/Orvexa.h"
 #include "w32test/W32Test.h"
 
 using namespace w32test;
@@ -121,49 +122,8 @@ int TargetsMain(int count, const char* ready_name, const char* quit_name) {
 }
 
 // ------------------------------------------------------------------ the program, from outside
-struct Found {
-  DWORD pid;
-  HWND hwnd = nullptr;
-};
-
-BOOL CALLBACK FindFormProc(HWND hwnd, LPARAM lp) {
-  auto* f = reinterpret_cast<Found*>(lp);
-  wchar_t cls[64] = {};
-  DWORD pid = 0;
-  GetWindowThreadProcessId(hwnd, &pid);
-  GetClassNameW(hwnd, cls, 64);
-  if (pid != f->pid || lstrcmpW(cls, L"TForm1") != 0) return TRUE;
-  f->hwnd = hwnd;
-  return FALSE;
-}
-
-std::wstring TextW(HWND hwnd) {
-  wchar_t buf[256] = {};
-  GetWindowTextW(hwnd, buf, 256);
-  return buf;
-}
-
-struct Program {
-  PROCESS_INFORMATION pi{};
-  HWND form = nullptr, lv = nullptr;
-
-  bool Start(const std::string& exe) {
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    std::string cmd = "\"" + exe + "\"";
-    if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
-    Found f{pi.dwProcessId};
-    if (!WaitFor([&] { return !EnumWindows(FindFormProc, reinterpret_cast<LPARAM>(&f)) && f.hwnd; }, 30000))
-      return false;
-    form = f.hwnd;
-    lv = FindChildByClass(form, WC_LISTVIEWW);
-    return lv && WaitFor([&] { return IsWindowVisible(form) != FALSE; }, 10000);
-  }
-  HWND Button(const wchar_t* caption) {
-    for (HWND c = GetWindow(form, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-      if (TextW(c) == caption) return c;
-    return nullptr;
-  }
+// The running program, with what the timings ask of it.
+struct Program : OrvexaProcess {
   // -1 when the program does not answer within the timeout.
   LRESULT Ask(HWND hwnd, UINT msg, WPARAM wp = 0, LPARAM lp = 0, DWORD timeout_ms = 10000) {
     DWORD_PTR r = 0;
@@ -172,12 +132,6 @@ struct Program {
   }
   int Count() { return static_cast<int>(Ask(lv, LVM_GETITEMCOUNT)); }
   bool RowSelected(int row) { return (Ask(lv, LVM_GETITEMSTATE, row, LVIS_SELECTED) & LVIS_SELECTED) != 0; }
-  void Close() {
-    PostMessageW(form, WM_CLOSE, 0, 0);
-    WaitForSingleObject(pi.hProcess, 10000);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-  }
 };
 
 // The child that owns the targets.
@@ -442,7 +396,7 @@ int main(int argc, char** argv) {
 
   Program p;
   t0 = NowMs();
-  if (!p.Start(exe)) {
+  if (!p.Start(exe, 30000)) {
     CHECK_MSG(false, "program did not start: " + exe);
     targets.Stop();
     return Report();

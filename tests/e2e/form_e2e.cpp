@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "w32test/Orvexa.h"
 #include "w32test/W32Test.h"
 
 using namespace w32test;
@@ -18,50 +19,10 @@ const char kChinese[] = "E2E \xD6\xD0\xCE\xC4\xB4\xB0\xBF\xDA";  // "E2E 中文�
 const char kFileName[] = "\xCE\xC4\xBC\xFE\xC3\xFB";             // "文件名"
 const char kHandle[] = "\xBE\xE4\xB1\xFA";                       // "句柄"
 
-struct Found {
-  DWORD pid;
-  HWND hwnd = nullptr;
-};
-
-BOOL CALLBACK FindFormProc(HWND hwnd, LPARAM lp) {
-  auto* f = reinterpret_cast<Found*>(lp);
-  wchar_t cls[64] = {};
-  DWORD pid = 0;
-  GetWindowThreadProcessId(hwnd, &pid);
-  GetClassNameW(hwnd, cls, 64);
-  if (pid != f->pid || lstrcmpW(cls, L"TForm1") != 0) return TRUE;
-  f->hwnd = hwnd;
-  return FALSE;
-}
-
-std::wstring TextW(HWND hwnd) {
-  wchar_t buf[256] = {};
-  GetWindowTextW(hwnd, buf, 256);
-  return buf;
-}
-
-// One running copy of the program.
-struct Program {
-  PROCESS_INFORMATION pi{};
-  HWND form = nullptr, lv = nullptr;
-
+// The running program, with what these tests read and do.
+struct Program : OrvexaProcess {
   bool Start(const std::string& exe) {
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    std::string cmd = "\"" + exe + "\"";
-    if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
-    Found f{pi.dwProcessId};
-    if (!WaitFor([&] { return !EnumWindows(FindFormProc, reinterpret_cast<LPARAM>(&f)) && f.hwnd; }, 15000))
-      return false;
-    form = f.hwnd;
-    // The form's window exists a moment before its controls do.
-    if (!WaitFor([&] { return (lv = FindChildByClass(form, WC_LISTVIEWW)) != nullptr; }, 10000)) return false;
-    return WaitFor([&] { return IsWindowVisible(form) && !Rows().empty(); }, 10000);
-  }
-  HWND Button(const wchar_t* caption) {
-    for (HWND c = GetWindow(form, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-      if (TextW(c) == caption) return c;
-    return nullptr;
+    return OrvexaProcess::Start(exe) && WaitFor([&] { return !Rows().empty(); }, 10000);
   }
   std::vector<RemoteRow> Rows() { return ReadRemoteListView(lv); }
   // Our test windows' rows, "caption=handle*" with * for a selected row.
@@ -89,13 +50,6 @@ struct Program {
   bool Responsive(DWORD timeout_ms) {
     DWORD_PTR r;
     return SendMessageTimeoutW(form, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, timeout_ms, &r) != 0;
-  }
-  bool Close() {
-    PostMessageW(form, WM_CLOSE, 0, 0);
-    bool ended = WaitForSingleObject(pi.hProcess, 10000) == WAIT_OBJECT_0;
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-    return ended;
   }
 };
 

@@ -1,0 +1,25 @@
+// The program under test, started and looked at from outside.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace w32test {
+
+std::wstring TextW(HWND hwnd);
+
+struct OrvexaProcess {
+  PROCESS_INFORMATION pi{};
+  HWND form = nullptr;
+  HWND lv = nullptr;
+
+  // Starts exe and waits until its form and list view exist and the form shows.
+  bool Start(const std::string& exe, DWORD timeout_ms = 15000);
+  // The form's button with that caption, or nullptr.
+  HWND Button(const wchar_t* caption) const;
+  // Asks the form to close; true when the process then ended.
+  bool Close();
+};
+
+}  // namespace w32test
