@@ -357,7 +357,7 @@ bool WindowList::Before(const Row& a, const Row& b) const { return a.key_ < b.ke
 void WindowList::Clear() {
   order_.clear();
   pending_.clear();
-  storage_.clear();
+  used_ = 0;
   index_->Clear();
   first_ = nullptr;
   sel_count_ = 0;
@@ -377,7 +377,9 @@ std::size_t WindowList::IndexOf(const Row& row) {
 }
 
 Row& WindowList::Add(std::string_view title, std::string handle_text) {
-  Row& added = storage_.emplace_back();
+  Row& added = used_ < storage_.size() ? storage_[used_] : storage_.emplace_back();
+  ++used_;
+  added.selected_ = false;
   added.caption_ = title;
   added.handle_text_ = std::move(handle_text);
   rules_.SortKey(added.caption_.c_str(), added.key_);

@@ -70,7 +70,10 @@ class WindowList {
   void Flush();
 
   const platform::TextRules& rules_;
-  std::deque<Row> storage_;     // rows in the order added: addresses never change
+  // Rows in the order added; addresses never change. A rebuild reuses them,
+  // and with them their strings' memory.
+  std::deque<Row> storage_;
+  std::size_t used_ = 0;
   std::vector<Row*> order_;     // sorted
   std::vector<Row*> pending_;   // added since the last merge
   std::unique_ptr<PrefixIndex> index_;
