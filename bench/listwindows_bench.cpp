@@ -191,23 +191,20 @@ void FirstFill(benchmark::State& state) {
   Finish(state, d, total);
 }
 
-template <class Impl>
-void Refresh(benchmark::State& state) {
+// A walk over a full list: a refresh, or with clear_first a rebuild.
+template <class Impl, bool clear_first>
+void WalkFull(benchmark::State& state) {
   Desktop& d = DesktopOf(static_cast<int>(state.range(0)));
   Impl& impl = Filled<Impl>(d);
   double total = 0;
-  for (auto _ : state) Timed(state, total, [&] { impl.List(false); });
+  for (auto _ : state) Timed(state, total, [&] { impl.List(clear_first); });
   Finish(state, d, total);
 }
 
 template <class Impl>
-void Rebuild(benchmark::State& state) {
-  Desktop& d = DesktopOf(static_cast<int>(state.range(0)));
-  Impl& impl = Filled<Impl>(d);
-  double total = 0;
-  for (auto _ : state) Timed(state, total, [&] { impl.List(true); });
-  Finish(state, d, total);
-}
+constexpr auto Refresh = WalkFull<Impl, false>;
+template <class Impl>
+constexpr auto Rebuild = WalkFull<Impl, true>;
 
 // Both implementations must give the same rows, or the comparison means
 // nothing. The largest size is left out: the reference takes seconds there.
