@@ -34,8 +34,10 @@ native_section() {
   # Other programs on a small machine move these figures a lot; say how busy
   # it was.
   [ -r /proc/loadavg ] && echo "load average before the run: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) CPUs"
+  # Repetitions of all sizes are interleaved at random, so that a busy spell
+  # on the machine slows every size alike instead of whichever ran in it.
   if ! "$ROOT/build/native/bench/listwindows_bench" --benchmark_out="$json" --benchmark_out_format=json \
-       >"$OUT/native.log" 2>&1; then
+       --benchmark_enable_random_interleaving=true >"$OUT/native.log" 2>&1; then
     echo "native: benchmark FAILED (see $OUT/native.log)"
     return 1
   fi
