@@ -45,6 +45,8 @@ class WindowList::PrefixIndex {
       exact_.assign(size, Exact{});
     }
     exact_count_ = 0;
+    hints_.clear();
+    last_ = 0;
     miss_.valid = false;
   }
 
@@ -94,9 +96,10 @@ class WindowList::PrefixIndex {
   const Node* Lookup(std::string_view key) const {
     miss_.valid = false;
     if (key.empty()) return &nodes_[0];
+    if (std::uint32_t node = FollowsLast(key)) return &nodes_[node];
     std::uint64_t hash = Hash(key);
     if (exact_count_ != 0)
-      if (std::uint32_t node = FindExact(key, hash)) return &nodes_[node];
+      if (std::uint32_t node = FindExact(key, hash)) return Found(key.size(), node);
     std::vector<std::uint32_t>& path = miss_.path;
     path.assign(1, 0);
     std::uint32_t node = 0;
@@ -113,7 +116,11 @@ class WindowList::PrefixIndex {
       pos += rest;  // a key that ends inside a label selects the node below it
       at_end = rest == nodes_[child].label_size;
     }
-    if (at_end) AddExact(key.size(), hash, node);
+    if (at_end) {
+      AddExact(key.size(), hash, node);
+      return Found(key.size(), node);
+    }
+    last_ = 0;
     return &nodes_[node];
   }
 
@@ -130,6 +137,14 @@ class WindowList::PrefixIndex {
     std::uint32_t node = 0;
     std::uint32_t hash = 0;  // low bits of the key's hash
     std::uint32_t key = 0;   // offset of the key in text_
+    std::uint32_t size = 0;
+  };
+
+  // For each node where a lookup ended, the node where the next one ended
+  // and that key's size; node 0 for none. Valid until Clear, as the exact
+  // table is.
+  struct Hint {
+    std::uint32_t node = 0;
     std::uint32_t size = 0;
   };
 
@@ -164,7 +179,30 @@ class WindowList::PrefixIndex {
     return h ^ (h >> 32);
   }
 
+  // The lookup that came after the last one, last time: tried before the
+  // hash table, since a walk over the same windows asks in the same order,
+  // and this reads memory in the order it was written.
+  std::uint32_t FollowsLast(std::string_view key) const {
+    if (last_ == 0 || last_ >= hints_.size()) return 0;
+    const Hint& next = hints_[last_];
+    if (next.node == 0 || next.size != key.size()) return 0;
+    const Node& n = nodes_[next.node];
+    if (std::memcmp(text_.data() + n.label + n.label_size - key.size(), key.data(), key.size()) != 0) return 0;
+    return last_ = next.node;
+  }
+
+  // Records node, where a key of size bytes ends, as the one after the last.
+  const Node* Found(std::size_t size, std::uint32_t node) const {
+    if (last_ != 0) {
+      if (hints_.size() < nodes_.size()) hints_.resize(nodes_.size());
+      hints_[last_] = Hint{node, static_cast<std::uint32_t>(size)};
+    }
+    last_ = node;
+    return &nodes_[node];
+  }
+
   const Node* Missed(std::string_view key, std::size_t pos) const {
+    last_ = 0;
     miss_.valid = true;
     miss_.key.assign(key);
     miss_.pos = pos;
@@ -286,6 +324,8 @@ class WindowList::PrefixIndex {
   mutable std::size_t exact_count_ = 0;
   std::vector<std::uint32_t> path_;
   mutable Miss miss_;
+  mutable std::vector<Hint> hints_;
+  mutable std::uint32_t last_ = 0;  // where the last lookup ended, if at a label's end
 };
 
 namespace {
@@ -307,13 +347,35 @@ void FoldCase(const platform::TextRules& rules, std::string_view text, std::stri
 }
 
 struct SortItem {
-  const std::string* key;
-  std::size_t pending;
+  const unsigned char* key;  // the key's bytes, read directly: no hop through the row
+  std::uint32_t size;
+  std::uint32_t pending;
 };
 
 // The byte at depth, 0 past the end so that shorter keys come first.
 unsigned Digit(const SortItem& item, std::size_t depth) {
-  return depth < item.key->size() ? static_cast<unsigned char>((*item.key)[depth]) + 1u : 0u;
+  return depth < item.size ? item.key[depth] + 1u : 0u;
+}
+
+std::string_view Tail(const SortItem& item, std::size_t depth) {
+  std::size_t from = std::min<std::size_t>(depth, item.size);
+  return {reinterpret_cast<const char*>(item.key) + from, item.size - from};
+}
+
+// How many bytes from depth on all keys of the range share, plus depth: a
+// long common start, such as a folder path, is skipped in one pass instead
+// of one pass per byte.
+std::size_t SharedFrom(const std::vector<SortItem>& v, std::size_t lo, std::size_t hi, std::size_t depth) {
+  std::string_view first = Tail(v[lo], depth);
+  std::size_t shared = first.size();
+  for (std::size_t i = lo + 1; i < hi && shared != 0; ++i) {
+    std::string_view other = Tail(v[i], depth);
+    std::size_t limit = std::min(shared, other.size());
+    std::size_t k = 0;
+    while (k < limit && first[k] == other[k]) ++k;
+    shared = k;
+  }
+  return depth + shared;
 }
 
 // Most-significant-byte radix sort: the cost per key stays the same however
@@ -322,12 +384,11 @@ unsigned Digit(const SortItem& item, std::size_t depth) {
 void RadixSort(std::vector<SortItem>& v, std::size_t lo, std::size_t hi, std::size_t depth,
                std::vector<SortItem>& scratch) {
   if (hi - lo < 32) {
-    std::stable_sort(v.begin() + lo, v.begin() + hi, [depth](const SortItem& a, const SortItem& b) {
-      return std::string_view(*a.key).substr(std::min(depth, a.key->size())) <
-             std::string_view(*b.key).substr(std::min(depth, b.key->size()));
-    });
+    std::stable_sort(v.begin() + lo, v.begin() + hi,
+                     [depth](const SortItem& a, const SortItem& b) { return Tail(a, depth) < Tail(b, depth); });
     return;
   }
+  depth = SharedFrom(v, lo, hi, depth);
   std::size_t count[258] = {};
   for (std::size_t i = lo; i < hi; ++i) ++count[Digit(v[i], depth) + 1];
   for (std::size_t d = 1; d < 258; ++d) count[d] += count[d - 1];
@@ -426,7 +487,11 @@ void WindowList::EndUpdate() {
 void WindowList::MergePending() {
   std::vector<SortItem> keys;
   keys.reserve(pending_.size());
-  for (std::size_t i = 0; i < pending_.size(); ++i) keys.push_back(SortItem{&pending_[i]->key_, i});
+  for (std::size_t i = 0; i < pending_.size(); ++i) {
+    const std::string& key = pending_[i]->key_;
+    keys.push_back(SortItem{reinterpret_cast<const unsigned char*>(key.data()), static_cast<std::uint32_t>(key.size()),
+                            static_cast<std::uint32_t>(i)});
+  }
   SortByKey(keys);
   if (order_.empty()) {
     order_.reserve(keys.size());
