@@ -10,8 +10,11 @@ namespace windowlist {
 
 // A compressed trie over the case-folded captions: a chain of nodes with one
 // child each is kept as a single node whose label is a run of bytes. Each
-// node keeps the two rows of its subtree that come first in display order,
+// node knows the two rows of its subtree that come first in display order,
 // so the lookup costs the length of the title, not the number of rows.
+// Those two are worked out when a lookup asks for them, not on every insert:
+// a walk that adds many windows asks for few of them, and comparing rows
+// means reading rows that are long out of the cache.
 //
 // Lookups are kept to a few cache misses whatever the number of rows:
 // - the children of a node sit side by side in one array, so a level costs a
@@ -20,20 +23,46 @@ namespace windowlist {
 //   table, so the next lookup of the same title, as the next walk over the
 //   same windows makes, skips the trie. Splitting a label never moves where
 //   the lower part ends, so what the table holds stays true until Clear;
+// - each node found that way also notes where the next lookup ended, which
+//   is tried first: a walk over the same windows asks in the same order, and
+//   then reads the trie in the order it was built;
 // - the walk of a lookup that fails is remembered, and an insert of the same
 //   key right after it, as the walk does for a new window, starts there.
 class WindowList::PrefixIndex {
  public:
+  static constexpr std::size_t kHeadSize = 8;
+
+  // For a node where a lookup ended, the node where the next one ended and
+  // that key's size; node 0 for none. Valid until Clear, as the exact table
+  // is.
+  struct Hint {
+    std::uint32_t node = 0;
+    std::uint32_t size = 0;
+  };
+
+  // A row as its place in storage plus one, which takes half the room of a
+  // pointer on 64-bit builds; 0 for none.
+  using RowRef = std::uint32_t;
+
   struct Node {
-    Row* best[2] = {nullptr, nullptr};
+    mutable RowRef best[2] = {};  // current unless stale
+    RowRef own[2] = {};   // the first two rows whose key ends here
     std::uint32_t label = 0;       // offset of the label in text_
     std::uint32_t label_size = 0;  // 0 only for the root
     std::uint32_t children = 0;    // offset of the child array in children_
+    mutable Hint hint;
     std::uint16_t child_count = 0;
     std::uint16_t child_capacity = 0;
+    mutable bool stale = false;  // a row was added below since best was set
+    // The label's first bytes, kept here so that a short label, as most
+    // inner nodes have, is compared without a trip to text_.
+    char head[kHeadSize] = {};
   };
 
-  explicit PrefixIndex(const WindowList& list) : list_(list) { Clear(); }
+  explicit PrefixIndex(WindowList& list) : list_(list) { Clear(); }
+
+  static RowRef RefOf(const Row& row) { return row.ordinal_ + 1; }
+  Row* RowOf(RowRef ref) const { return ref ? &list_.storage_[ref - 1] : nullptr; }
 
   void Clear() {
     nodes_.assign(1, Node{});
@@ -45,12 +74,11 @@ class WindowList::PrefixIndex {
       exact_.assign(size, Exact{});
     }
     exact_count_ = 0;
-    hints_.clear();
     last_ = 0;
     miss_.valid = false;
   }
 
-  void Insert(std::string_view key, Row* row) {
+  void Insert(std::string_view key, RowRef row) {
     std::uint32_t node = 0;
     std::size_t pos = 0;
     if (miss_.valid && miss_.key == key) {
@@ -77,26 +105,40 @@ class WindowList::PrefixIndex {
         break;
       }
       std::uint32_t child = slot->node;
-      std::size_t same = Common(nodes_[child], key.substr(pos));
-      if (same < nodes_[child].label_size) child = Split(*slot, same);
+      std::size_t same = Common(At(child), key.substr(pos));
+      if (same < At(child).label_size) child = Split(*slot, same);
       path_.push_back(child);
       node = child;
       pos += same;
     }
-    // A row that is not among the first two of a node is not among the
-    // first two of any node above it.
-    for (auto it = path_.rbegin(); it != path_.rend(); ++it)
-      if (!Offer(nodes_[*it], row)) break;
+    Node& end = At(path_.back());
+    Offer(end.own, row);
+    // A node above a stale one is stale already.
+    for (auto it = path_.rbegin(); it != path_.rend() && !At(*it).stale; ++it) At(*it).stale = true;
   }
 
-  // The row that sorts first of all; nullptr when there are none.
-  Row* First() const { return nodes_[0].best[0]; }
+  // The first two rows, in display order, whose keys begin with n's path.
+  const RowRef* Best(const Node& n) const {
+    if (!n.stale) return n.best;
+    n.best[0] = n.own[0];
+    n.best[1] = n.own[1];
+    const Child* c = children_.data() + n.children;
+    for (const Child* end = c + n.child_count; c != end; ++c) {
+      // A row below a child that is not among the child's first two is not
+      // among ours.
+      const RowRef* below = Best(At(c->node));
+      for (int i = 0; i < 2 && below[i]; ++i)
+        if (!Offer(n.best, below[i])) break;
+    }
+    n.stale = false;
+    return n.best;
+  }
 
   // The node whose subtree holds exactly the keys beginning with key.
   const Node* Lookup(std::string_view key) const {
     miss_.valid = false;
     if (key.empty()) return &nodes_[0];
-    if (std::uint32_t node = FollowsLast(key)) return &nodes_[node];
+    if (std::uint32_t node = FollowsLast(key)) return &At(node);
     std::uint64_t hash = Hash(key);
     if (exact_count_ != 0)
       if (std::uint32_t node = FindExact(key, hash)) return Found(key.size(), node);
@@ -109,19 +151,20 @@ class WindowList::PrefixIndex {
       const Child* slot = FindChild(node, static_cast<unsigned char>(key[pos]));
       if (!slot) return Missed(key, pos);
       std::uint32_t child = slot->node;
-      std::size_t rest = std::min<std::size_t>(nodes_[child].label_size, key.size() - pos);
-      if (Common(nodes_[child], key.substr(pos, rest)) < rest) return Missed(key, pos);
+      const Node& n = At(child);
+      std::size_t rest = std::min<std::size_t>(n.label_size, key.size() - pos);
+      if (Common(n, key.substr(pos, rest)) < rest) return Missed(key, pos);
       path.push_back(child);
       node = child;
       pos += rest;  // a key that ends inside a label selects the node below it
-      at_end = rest == nodes_[child].label_size;
+      at_end = rest == n.label_size;
     }
     if (at_end) {
       AddExact(key.size(), hash, node);
       return Found(key.size(), node);
     }
     last_ = 0;
-    return &nodes_[node];
+    return &At(node);
   }
 
  private:
@@ -137,14 +180,6 @@ class WindowList::PrefixIndex {
     std::uint32_t node = 0;
     std::uint32_t hash = 0;  // low bits of the key's hash
     std::uint32_t key = 0;   // offset of the key in text_
-    std::uint32_t size = 0;
-  };
-
-  // For each node where a lookup ended, the node where the next one ended
-  // and that key's size; node 0 for none. Valid until Clear, as the exact
-  // table is.
-  struct Hint {
-    std::uint32_t node = 0;
     std::uint32_t size = 0;
   };
 
@@ -183,22 +218,19 @@ class WindowList::PrefixIndex {
   // hash table, since a walk over the same windows asks in the same order,
   // and this reads memory in the order it was written.
   std::uint32_t FollowsLast(std::string_view key) const {
-    if (last_ == 0 || last_ >= hints_.size()) return 0;
-    const Hint& next = hints_[last_];
+    if (last_ == 0) return 0;
+    const Hint& next = At(last_).hint;
     if (next.node == 0 || next.size != key.size()) return 0;
-    const Node& n = nodes_[next.node];
+    const Node& n = At(next.node);
     if (std::memcmp(text_.data() + n.label + n.label_size - key.size(), key.data(), key.size()) != 0) return 0;
     return last_ = next.node;
   }
 
   // Records node, where a key of size bytes ends, as the one after the last.
   const Node* Found(std::size_t size, std::uint32_t node) const {
-    if (last_ != 0) {
-      if (hints_.size() < nodes_.size()) hints_.resize(nodes_.size());
-      hints_[last_] = Hint{node, static_cast<std::uint32_t>(size)};
-    }
+    if (last_ != 0) At(last_).hint = Hint{node, static_cast<std::uint32_t>(size)};
     last_ = node;
-    return &nodes_[node];
+    return &At(node);
   }
 
   const Node* Missed(std::string_view key, std::size_t pos) const {
@@ -227,7 +259,7 @@ class WindowList::PrefixIndex {
       for (const Exact& e : old)
         if (e.node != 0) Place(e);
     }
-    const Node& n = nodes_[node];
+    const Node& n = At(node);
     auto key = static_cast<std::uint32_t>(n.label + n.label_size - size);
     Place(Exact{node, static_cast<std::uint32_t>(hash), key, static_cast<std::uint32_t>(size)});
     ++exact_count_;
@@ -243,14 +275,16 @@ class WindowList::PrefixIndex {
   // How many leading bytes of text agree with the node's label.
   std::size_t Common(const Node& n, std::string_view text) const {
     std::size_t limit = std::min<std::size_t>(n.label_size, text.size());
-    const char* label = text_.data() + n.label;
     std::size_t i = 0;
+    for (std::size_t inline_limit = std::min(limit, kHeadSize); i < inline_limit; ++i)
+      if (n.head[i] != text[i]) return i;
+    const char* label = text_.data() + n.label;
     while (i < limit && label[i] == text[i]) ++i;
     return i;
   }
 
   const Child* FindChild(std::uint32_t node, unsigned char b) const {
-    const Node& n = nodes_[node];
+    const Node& n = At(node);
     const Child* c = children_.data() + n.children;
     for (const Child* end = c + n.child_count; c != end; ++c)
       if (c->byte == b) return c;
@@ -261,16 +295,22 @@ class WindowList::PrefixIndex {
     return const_cast<Child*>(std::as_const(*this).FindChild(node, b));
   }
 
-  std::uint32_t NewNode(std::uint32_t label, std::uint32_t label_size) {
-    Node n;
+  void SetLabel(Node& n, std::uint32_t label, std::uint32_t label_size) const {
     n.label = label;
     n.label_size = label_size;
+    std::fill(std::begin(n.head), std::end(n.head), '\0');
+    std::copy_n(text_.data() + label, std::min<std::size_t>(label_size, kHeadSize), n.head);
+  }
+
+  std::uint32_t NewNode(std::uint32_t label, std::uint32_t label_size) {
+    Node n;
+    SetLabel(n, label, label_size);
     nodes_.push_back(n);
     return static_cast<std::uint32_t>(nodes_.size() - 1);
   }
 
   void AddChild(std::uint32_t parent, unsigned char b, std::uint32_t child) {
-    Node& n = nodes_[parent];
+    Node& n = At(parent);
     if (n.child_count == n.child_capacity) {
       // Move the array to the end with twice the room; at most 256 children.
       std::uint16_t capacity = n.child_capacity == 0 ? 2 : static_cast<std::uint16_t>(n.child_capacity * 2);
@@ -288,43 +328,47 @@ class WindowList::PrefixIndex {
   // every key that ended at the child still ends there.
   std::uint32_t Split(Child& slot, std::size_t at) {
     std::uint32_t lower = slot.node;
+    Node& below = At(lower);
     Node upper;
-    upper.best[0] = nodes_[lower].best[0];
-    upper.best[1] = nodes_[lower].best[1];
-    upper.label = nodes_[lower].label;
-    upper.label_size = static_cast<std::uint32_t>(at);
-    nodes_[lower].label += static_cast<std::uint32_t>(at);
-    nodes_[lower].label_size -= static_cast<std::uint32_t>(at);
-    auto b = static_cast<unsigned char>(text_[nodes_[lower].label]);
-    nodes_.push_back(upper);
+    upper.best[0] = below.best[0];
+    upper.best[1] = below.best[1];
+    upper.stale = below.stale;
+    auto cut = static_cast<std::uint32_t>(at);
+    SetLabel(upper, below.label, cut);
+    SetLabel(below, below.label + cut, below.label_size - cut);
+    auto b = static_cast<unsigned char>(below.head[0]);
+    nodes_.push_back(upper);  // below is not used after this
     auto index = static_cast<std::uint32_t>(nodes_.size() - 1);
     slot.node = index;  // before AddChild, which may move children_
     AddChild(index, b, lower);
     return index;
   }
 
-  bool Offer(Node& n, Row* row) const {
-    if (!n.best[0] || list_.Before(*row, *n.best[0])) {
-      n.best[1] = n.best[0];
-      n.best[0] = row;
+  // Keeps row in best if it is among the first two; false if not.
+  bool Offer(RowRef best[2], RowRef row) const {
+    const Row& r = *RowOf(row);
+    if (!best[0] || list_.Before(r, *RowOf(best[0]))) {
+      best[1] = best[0];
+      best[0] = row;
       return true;
     }
-    if (!n.best[1] || list_.Before(*row, *n.best[1])) {
-      n.best[1] = row;
+    if (!best[1] || list_.Before(r, *RowOf(best[1]))) {
+      best[1] = row;
       return true;
     }
     return false;
   }
 
-  const WindowList& list_;
-  std::vector<Node> nodes_;
+  WindowList& list_;
+  Node& At(std::uint32_t id) { return nodes_[id]; }
+  const Node& At(std::uint32_t id) const { return nodes_[id]; }
+  std::vector<Node> nodes_;  // the root first
   std::vector<Child> children_;
   std::string text_;  // every key inserted, one after another; labels point into it
   mutable std::vector<Exact> exact_;
   mutable std::size_t exact_count_ = 0;
   std::vector<std::uint32_t> path_;
   mutable Miss miss_;
-  mutable std::vector<Hint> hints_;
   mutable std::uint32_t last_ = 0;  // where the last lookup ended, if at a label's end
 };
 
@@ -349,12 +393,24 @@ void FoldCase(const platform::TextRules& rules, std::string_view text, std::stri
 struct SortItem {
   const unsigned char* key;  // the key's bytes, read directly: no hop through the row
   std::uint32_t size;
-  std::uint32_t pending;
+  std::uint32_t ordinal;
+  // Eight bytes of the key from the sort's current chunk on, the first in
+  // the top byte, zeros past the end: most passes read this, not the key.
+  std::uint64_t chunk;
 };
 
+constexpr std::size_t kChunk = 8;
+
+void LoadChunk(SortItem& item, std::size_t base) {
+  item.chunk = 0;
+  for (std::size_t i = 0; i < kChunk; ++i)
+    item.chunk = (item.chunk << 8) | (base + i < item.size ? item.key[base + i] : 0u);
+}
+
 // The byte at depth, 0 past the end so that shorter keys come first.
-unsigned Digit(const SortItem& item, std::size_t depth) {
-  return depth < item.size ? item.key[depth] + 1u : 0u;
+unsigned Digit(const SortItem& item, std::size_t depth, std::size_t base) {
+  if (depth >= item.size) return 0;
+  return static_cast<unsigned>((item.chunk >> (8 * (kChunk - 1 - (depth - base)))) & 0xFF) + 1u;
 }
 
 std::string_view Tail(const SortItem& item, std::size_t depth) {
@@ -362,48 +418,81 @@ std::string_view Tail(const SortItem& item, std::size_t depth) {
   return {reinterpret_cast<const char*>(item.key) + from, item.size - from};
 }
 
-// How many bytes from depth on all keys of the range share, plus depth: a
-// long common start, such as a folder path, is skipped in one pass instead
-// of one pass per byte.
-std::size_t SharedFrom(const std::vector<SortItem>& v, std::size_t lo, std::size_t hi, std::size_t depth) {
-  std::string_view first = Tail(v[lo], depth);
-  std::size_t shared = first.size();
-  for (std::size_t i = lo + 1; i < hi && shared != 0; ++i) {
-    std::string_view other = Tail(v[i], depth);
-    std::size_t limit = std::min(shared, other.size());
-    std::size_t k = 0;
-    while (k < limit && first[k] == other[k]) ++k;
-    shared = k;
+// Keys alike up to depth: a difference within the chunk decides (a key that
+// ended reads as zeros, which sort first), otherwise the key bytes do.
+bool TailBefore(const SortItem& a, const SortItem& b, std::size_t depth, std::size_t base) {
+  int shift = static_cast<int>(8 * (depth - base));
+  std::uint64_t x = a.chunk << shift;
+  std::uint64_t y = b.chunk << shift;
+  if (x != y) return x < y;
+  return Tail(a, depth) < Tail(b, depth);
+}
+
+// How many bytes from depth on, within the chunk, every key of the range has
+// alike (a key that ended has none).
+std::size_t SharedInChunk(const std::vector<SortItem>& v, std::size_t lo, std::size_t hi, std::size_t depth,
+                          std::size_t base) {
+  std::uint64_t diff = 0;
+  std::size_t shortest = v[lo].size;
+  for (std::size_t i = lo; i < hi; ++i) {
+    diff |= v[i].chunk ^ v[lo].chunk;
+    shortest = std::min<std::size_t>(shortest, v[i].size);
   }
-  return depth + shared;
+  diff <<= 8 * (depth - base);
+  std::size_t same = diff == 0 ? base + kChunk - depth : static_cast<std::size_t>(std::countl_zero(diff)) / 8;
+  return shortest <= depth ? 0 : std::min(same, shortest - depth);
 }
 
 // Most-significant-byte radix sort: the cost per key stays the same however
 // many keys there are, where a comparison sort grows with their number.
-// Small buckets are left to a comparison sort; equal keys keep their order.
-void RadixSort(std::vector<SortItem>& v, std::size_t lo, std::size_t hi, std::size_t depth,
+// The keys of the range are alike up to depth; their bytes from base on
+// are in the chunks. Small buckets are left to a comparison sort; equal
+// keys keep their order.
+void RadixSort(std::vector<SortItem>& v, std::size_t lo, std::size_t hi, std::size_t depth, std::size_t base,
                std::vector<SortItem>& scratch) {
-  if (hi - lo < 32) {
-    std::stable_sort(v.begin() + lo, v.begin() + hi,
-                     [depth](const SortItem& a, const SortItem& b) { return Tail(a, depth) < Tail(b, depth); });
+  for (;;) {
+    if (depth >= base + kChunk) {
+      base = depth;
+      for (std::size_t i = lo; i < hi; ++i) LoadChunk(v[i], base);
+    }
+    if (hi - lo < 32) {  // insertion sort: stable, and no buffer to allocate
+      for (std::size_t i = lo + 1; i < hi; ++i) {
+        SortItem item = v[i];
+        std::size_t j = i;
+        for (; j > lo && TailBefore(item, v[j - 1], depth, base); --j) v[j] = v[j - 1];
+        v[j] = item;
+      }
+      return;
+    }
+    if (std::size_t same = SharedInChunk(v, lo, hi, depth, base)) {  // skip a run all share
+      depth += same;
+      continue;
+    }
+    std::size_t count[258] = {};
+    for (std::size_t i = lo; i < hi; ++i) ++count[Digit(v[i], depth, base) + 1];
+    unsigned only = Digit(v[lo], depth, base);
+    if (count[only + 1] == hi - lo) {  // one byte for all: nothing to move
+      if (only == 0) return;           // every key ended: all equal
+      ++depth;
+      continue;
+    }
+    for (std::size_t d = 1; d < 258; ++d) count[d] += count[d - 1];
+    scratch.resize(hi - lo);
+    std::size_t next[257];
+    std::copy(count, count + 257, next);
+    for (std::size_t i = lo; i < hi; ++i) scratch[next[Digit(v[i], depth, base)]++] = v[i];
+    std::copy(scratch.begin(), scratch.begin() + (hi - lo), v.begin() + lo);
+    for (std::size_t d = 1; d < 257; ++d)  // bucket 0 holds keys that ended: all equal
+      if (count[d + 1] - count[d] > 1)
+        RadixSort(v, lo + count[d], lo + count[d + 1], depth + 1, base, scratch);
     return;
   }
-  depth = SharedFrom(v, lo, hi, depth);
-  std::size_t count[258] = {};
-  for (std::size_t i = lo; i < hi; ++i) ++count[Digit(v[i], depth) + 1];
-  for (std::size_t d = 1; d < 258; ++d) count[d] += count[d - 1];
-  scratch.resize(hi - lo);
-  std::size_t next[257];
-  std::copy(count, count + 257, next);
-  for (std::size_t i = lo; i < hi; ++i) scratch[next[Digit(v[i], depth)]++] = v[i];
-  std::copy(scratch.begin(), scratch.begin() + (hi - lo), v.begin() + lo);
-  for (std::size_t d = 1; d < 257; ++d)  // bucket 0 holds keys that ended: all equal
-    if (count[d + 1] - count[d] > 1) RadixSort(v, lo + count[d], lo + count[d + 1], depth + 1, scratch);
 }
 
 void SortByKey(std::vector<SortItem>& items) {
   std::vector<SortItem> scratch;
-  RadixSort(items, 0, items.size(), 0, scratch);
+  for (SortItem& item : items) LoadChunk(item, 0);
+  RadixSort(items, 0, items.size(), 0, 0, scratch);
 }
 
 }  // namespace
@@ -413,11 +502,14 @@ WindowList::WindowList(const platform::TextRules& rules)
 
 WindowList::~WindowList() = default;
 
-bool WindowList::Before(const Row& a, const Row& b) const { return a.key_ < b.key_; }
+// Rows with the same key keep the order they were added in.
+bool WindowList::Before(const Row& a, const Row& b) const {
+  int order = a.key_.compare(b.key_);
+  return order < 0 || (order == 0 && a.ordinal_ < b.ordinal_);
+}
 
 void WindowList::Clear() {
   order_.clear();
-  pending_.clear();
   used_ = 0;
   index_->Clear();
   first_ = nullptr;
@@ -428,26 +520,25 @@ void WindowList::Clear() {
 }
 
 Row& WindowList::At(std::size_t index) {
-  if (!pending_.empty()) MergePending();
-  return *order_.at(index);
+  if (order_.size() != used_) MergePending();
+  return storage_[order_.at(index)];
 }
 
 std::size_t WindowList::IndexOf(const Row& row) {
-  if (!pending_.empty()) MergePending();
-  return row.index_;
+  if (order_.size() != used_) MergePending();
+  return rank_[row.ordinal_];
 }
 
 Row& WindowList::Add(std::string_view title, std::string handle_text) {
-  Row& added = used_ < storage_.size() ? storage_[used_] : storage_.emplace_back();
-  ++used_;
+  if (used_ == storage_.size()) storage_.emplace_back().ordinal_ = static_cast<std::uint32_t>(used_);
+  Row& added = storage_[used_++];
   added.selected_ = false;
   added.caption_ = title;
   added.handle_text_ = std::move(handle_text);
   rules_.SortKey(added.caption_.c_str(), added.key_);
-  pending_.push_back(&added);
   FoldCase(rules_, title, fold_buffer_);
-  index_->Insert(fold_buffer_, &added);
-  first_ = index_->First();  // the root's best: no row sorts before it
+  index_->Insert(fold_buffer_, PrefixIndex::RefOf(added));
+  if (!first_ || Before(added, *first_)) first_ = &added;
   reordered_ = true;
   Flush();
   return added;
@@ -456,9 +547,12 @@ Row& WindowList::Add(std::string_view title, std::string handle_text) {
 Row* WindowList::Find(std::string_view title) const {
   FoldCase(rules_, title, fold_buffer_);
   const PrefixIndex::Node* node = index_->Lookup(fold_buffer_);
-  if (!node || !node->best[0]) return nullptr;
+  if (!node) return nullptr;
+  const PrefixIndex::RowRef* best = index_->Best(*node);
+  if (!best[0]) return nullptr;
   // Index 0 is tried last.
-  return (node->best[0] == first_ && node->best[1]) ? node->best[1] : node->best[0];
+  bool first_is_best = first_ && best[0] == PrefixIndex::RefOf(*first_);
+  return index_->RowOf((first_is_best && best[1]) ? best[1] : best[0]);
 }
 
 void WindowList::SetHandleText(Row& row, std::string text) {
@@ -486,45 +580,44 @@ void WindowList::EndUpdate() {
 // less than sorting the whole list on every add, and gives the same order.
 void WindowList::MergePending() {
   std::vector<SortItem> keys;
-  keys.reserve(pending_.size());
-  for (std::size_t i = 0; i < pending_.size(); ++i) {
-    const std::string& key = pending_[i]->key_;
+  keys.reserve(used_ - order_.size());
+  for (std::size_t i = order_.size(); i < used_; ++i) {
+    const std::string& key = storage_[i].key_;
     keys.push_back(SortItem{reinterpret_cast<const unsigned char*>(key.data()), static_cast<std::uint32_t>(key.size()),
-                            static_cast<std::uint32_t>(i)});
+                            static_cast<std::uint32_t>(i), 0});
   }
   SortByKey(keys);
   if (order_.empty()) {
     order_.reserve(keys.size());
-    for (const SortItem& k : keys) order_.push_back(pending_[k.pending]);
-    pending_.clear();
+    for (const SortItem& k : keys) order_.push_back(k.ordinal);
   } else {
-    std::vector<Row*> sorted;
+    std::vector<std::uint32_t> sorted;
     sorted.reserve(keys.size());
-    for (const SortItem& k : keys) sorted.push_back(pending_[k.pending]);
-    pending_.clear();
-    auto before = [this](const Row* a, const Row* b) {
-      return Before(*a, *b);
+    for (const SortItem& k : keys) sorted.push_back(k.ordinal);
+    auto before = [this](std::uint32_t a, std::uint32_t b) {
+      return Before(storage_[a], storage_[b]);
     };
-    std::vector<Row*> merged;
+    std::vector<std::uint32_t> merged;
     merged.reserve(order_.size() + sorted.size());
     if (sorted.size() * static_cast<std::size_t>(std::bit_width(order_.size())) < order_.size()) {
       // A few added rows: each goes before the first listed row it sorts
       // before, as the merge below places it, found by binary search
       // instead of a pass over the whole list.
       auto from = order_.begin();
-      for (auto& row : sorted) {
+      for (std::uint32_t row : sorted) {
         auto to = std::upper_bound(from, order_.end(), row, before);
-        std::move(from, to, std::back_inserter(merged));
-        merged.push_back(std::move(row));
+        merged.insert(merged.end(), from, to);
+        merged.push_back(row);
         from = to;
       }
-      std::move(from, order_.end(), std::back_inserter(merged));
+      merged.insert(merged.end(), from, order_.end());
     } else {
       std::merge(order_.begin(), order_.end(), sorted.begin(), sorted.end(), std::back_inserter(merged), before);
     }
     order_ = std::move(merged);
   }
-  for (std::size_t i = 0; i < order_.size(); ++i) order_[i]->index_ = i;
+  if (rank_.size() < used_) rank_.resize(used_);
+  for (std::size_t i = 0; i < order_.size(); ++i) rank_[order_[i]] = static_cast<std::uint32_t>(i);
 }
 
 void WindowList::Changed(Row& row) {

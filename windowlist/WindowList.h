@@ -26,7 +26,7 @@ class Row {
   std::string handle_text_;
   std::string key_;  // the caption's sort key: rows order by its bytes
   bool selected_ = false;
-  std::size_t index_ = 0;  // display index, current once the order is merged
+  std::uint32_t ordinal_ = 0;  // where it sits in storage, which never changes
 };
 
 // Whoever displays the rows learns here what to draw again.
@@ -45,7 +45,7 @@ class WindowList {
   WindowList& operator=(const WindowList&) = delete;
 
   void Clear();
-  std::size_t Count() const { return order_.size() + pending_.size(); }
+  std::size_t Count() const { return used_; }
   Row& At(std::size_t index);
   std::size_t IndexOf(const Row& row);
   // The row stays where it is in memory however the list is sorted.
@@ -74,8 +74,11 @@ class WindowList {
   // and with them their strings' memory.
   std::deque<Row> storage_;
   std::size_t used_ = 0;
-  std::vector<Row*> order_;     // sorted
-  std::vector<Row*> pending_;   // added since the last merge
+  // The rows are named by their place in storage, so that ordering them
+  // never has to touch them. Those from order_.size() on were added since
+  // the last merge.
+  std::vector<std::uint32_t> order_;  // sorted
+  std::vector<std::uint32_t> rank_;   // display index of each merged row
   std::unique_ptr<PrefixIndex> index_;
   Row* first_ = nullptr;  // the row at index 0
   std::size_t sel_count_ = 0;
