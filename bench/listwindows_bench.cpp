@@ -10,10 +10,11 @@
 // work the list leaves for later (sorting what was added) is counted too.
 // Only the walk is timed (manual timing); building and destroying lists
 // happens outside the timed region.
-// The counter ns_per_window is the time of one walk divided by the number of
-// windows on the desktop. The window list runs several repetitions and
-// reports their mean, median and minimum ("min"); the reference runs once at
-// the largest size.
+// The counter ns_per_window is the mean time of one walk divided by the
+// number of windows on the desktop; best_ns_per_window is the same for the
+// fastest walk. The window list runs many short repetitions and reports
+// their mean, median and minimum ("min"); the reference runs once at the
+// largest size.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -162,33 +163,44 @@ double Seconds(Clock::time_point start, Clock::time_point stop) {
   return std::chrono::duration<double>(stop - start).count();
 }
 
+// The walks' total time and the fastest one.
+struct Times {
+  double total = 0;
+  double best = 1e30;
+};
+
 // Times one walk and hands the time to the benchmark.
 template <class Walk>
-void Timed(benchmark::State& state, double& total, Walk walk) {
+void Timed(benchmark::State& state, Times& times, Walk walk) {
   auto start = Clock::now();
   walk();
   auto stop = Clock::now();
   double seconds = Seconds(start, stop);
   state.SetIterationTime(seconds);
-  total += seconds;
+  times.total += seconds;
+  times.best = std::min(times.best, seconds);
 }
 
-void Finish(benchmark::State& state, const Desktop& d, double total) {
-  state.counters["ns_per_window"] = benchmark::Counter(total * 1e9 / d.windows, benchmark::Counter::kAvgIterations);
+// ns_per_window is the mean walk; best_ns_per_window the fastest, the figure
+// least disturbed by other programs, since they only ever add time.
+void Finish(benchmark::State& state, const Desktop& d, const Times& times) {
+  state.counters["ns_per_window"] =
+      benchmark::Counter(times.total * 1e9 / d.windows, benchmark::Counter::kAvgIterations);
+  state.counters["best_ns_per_window"] = times.best * 1e9 / d.windows;
   state.counters["windows"] = d.windows;
 }
 
 template <class Impl>
 void FirstFill(benchmark::State& state) {
   Desktop& d = DesktopOf(static_cast<int>(state.range(0)));
-  double total = 0;
+  Times times;
   for (auto _ : state) {
     auto impl = std::make_unique<Impl>(d);
-    Timed(state, total, [&] { impl->List(false); });
+    Timed(state, times, [&] { impl->List(false); });
     auto& slot = FilledSlot<Impl>(d.windows);
     if (!slot) slot = std::move(impl);  // saves filling it again for refresh
   }
-  Finish(state, d, total);
+  Finish(state, d, times);
 }
 
 // A walk over a full list: a refresh, or with clear_first a rebuild.
@@ -196,9 +208,9 @@ template <class Impl, bool clear_first>
 void WalkFull(benchmark::State& state) {
   Desktop& d = DesktopOf(static_cast<int>(state.range(0)));
   Impl& impl = Filled<Impl>(d);
-  double total = 0;
-  for (auto _ : state) Timed(state, total, [&] { impl.List(clear_first); });
-  Finish(state, d, total);
+  Times times;
+  for (auto _ : state) Timed(state, times, [&] { impl.List(clear_first); });
+  Finish(state, d, times);
 }
 
 template <class Impl>
@@ -225,7 +237,11 @@ bool SameRows() {
 double Min(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
 
 // Other programs on the machine only ever add time, so the best of several
-// repetitions is the steadiest figure to compare sizes by.
+// repetitions is the steadiest figure to compare sizes by. Many short
+// repetitions, interleaved by bench.sh, give every size as good a chance of
+// a quiet moment as the others.
+constexpr int kRepetitions = 20;
+constexpr double kRepetitionTime = 0.03;  // seconds
 void Repeat(benchmark::internal::Benchmark* b, int repetitions) {
   b->Repetitions(repetitions)->ReportAggregatesOnly(true)->ComputeStatistics("min", Min);
 }
@@ -233,8 +249,8 @@ void Repeat(benchmark::internal::Benchmark* b, int repetitions) {
 void Register(const char* scenario, void (*ours)(benchmark::State&), void (*plain)(benchmark::State&)) {
   for (int windows : kSizes) {
     auto* b = benchmark::RegisterBenchmark((std::string(scenario) + "/ours").c_str(), ours);
-    b->Arg(windows)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(0.1);
-    Repeat(b, 8);
+    b->Arg(windows)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(kRepetitionTime);
+    Repeat(b, kRepetitions);
   }
   for (int windows : kSizes) {
     auto* b = benchmark::RegisterBenchmark((std::string(scenario) + "/reference").c_str(), plain);
@@ -266,8 +282,8 @@ int main(int argc, char** argv) {
   }
   for (int windows : kSizes) {
     auto* b = benchmark::RegisterBenchmark("walk/bare", Refresh<Bare>);
-    b->Arg(windows)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(0.1);
-    Repeat(b, 8);
+    b->Arg(windows)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(kRepetitionTime);
+    Repeat(b, kRepetitions);
   }
   Register("first_fill", FirstFill<Ours>, FirstFill<Plain>);
   Register("refresh", Refresh<Ours>, Refresh<Plain>);

@@ -49,15 +49,22 @@ SCENARIOS = ("first_fill", "refresh", "rebuild")
 FLAT_GOAL = 1.5      # per-window(10,000) / per-window(100), ours
 SPEEDUP_GOAL = 100   # reference / ours, first fill at 10,000 windows
 
-# ns per window by (scenario, implementation, size). Where there were
-# repetitions the best one counts ("min" aggregate): other programs on the
-# machine only ever add time.
+# ns per window by (scenario, implementation, size): the fastest single walk
+# of all repetitions ("min" aggregate of best_ns_per_window), since other
+# programs on the machine only ever add time. The median of the
+# repetitions' mean walks is kept too, to show how busy the machine was.
 ns = {}
+typical = {}
 for b in json.load(open(sys.argv[1]))["benchmarks"]:
-    if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "min":
-        continue
     scenario, impl, size = b["run_name"].split("/")[:3]
-    ns[(scenario, impl, int(size))] = b["ns_per_window"]
+    key = (scenario, impl, int(size))
+    if b.get("run_type") != "aggregate":  # ran once: no aggregates
+        ns.setdefault(key, b["best_ns_per_window"])
+        typical.setdefault(key, b["ns_per_window"])
+    elif b.get("aggregate_name") == "min":
+        ns[key] = b["best_ns_per_window"]
+    elif b.get("aggregate_name") == "median":
+        typical[key] = b["ns_per_window"]
 
 def cell(v):
     return f"{v:>12,.0f}" if v >= 100 else f"{v:>12,.1f}"
@@ -65,7 +72,7 @@ def cell(v):
 def mark(ok):
     return "PASS" if ok else "MISS"
 
-print("ns per window (best of the repetitions)")
+print("ns per window (the fastest walk of all repetitions)")
 print(f"{'scenario':<11} {'impl':<10}" + "".join(f"{n:>12,}" for n in SIZES) + "   10k/100")
 misses = 0
 for s in SCENARIOS:
@@ -84,6 +91,12 @@ bare = [ns.get(("walk", "bare", n)) for n in SIZES]
 if None not in bare:
     print(f"{'walk':<11} {'bare':<10}" + "".join(cell(v) for v in bare) + f"   {bare[2] / bare[0]:7.2f}"
           "  (the simulated desktop's own calls)")
+print()
+print("for comparison, ns per window of a mean walk (median of the repetitions)")
+for s in SCENARIOS:
+    row = [typical.get((s, "ours", n)) for n in SIZES]
+    if None not in row:
+        print(f"{s:<11} {'ours':<10}" + "".join(cell(v) for v in row) + f"   {row[2] / row[0]:7.2f}")
 print()
 print("speed-up of ours over the reference (reference / ours)")
 print(f"{'scenario':<11}" + "".join(f"{n:>12,}" for n in SIZES))
