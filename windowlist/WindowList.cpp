@@ -45,15 +45,15 @@ class WindowList::PrefixIndex {
   using RowRef = std::uint32_t;
 
   struct Node {
-    mutable RowRef best[2] = {};  // current unless stale
-    RowRef own[2] = {};   // the first two rows whose key ends here
+    mutable RowRef best[2] = {};   // current unless stale
+    RowRef own[2] = {};            // the first two rows whose key ends here
     std::uint32_t label = 0;       // offset of the label in text_
     std::uint32_t label_size = 0;  // 0 only for the root
     std::uint32_t children = 0;    // offset of the child array in children_
     mutable Hint hint;
     std::uint16_t child_count = 0;
     std::uint16_t child_capacity = 0;
-    mutable bool stale = false;  // a row was added below since best was set
+    mutable bool stale = false;    // a row was added below since best was set
     // The label's first bytes, kept here so that a short label, as most
     // inner nodes have, is compared without a trip to text_.
     char head[kHeadSize] = {};
