@@ -502,15 +502,22 @@ WindowList::WindowList(const platform::TextRules& rules)
 
 WindowList::~WindowList() = default;
 
+std::string_view WindowList::KeyOf(std::uint32_t ordinal) const {
+  std::uint32_t begin = ordinal == 0 ? 0 : key_ends_[ordinal - 1];
+  return std::string_view(key_bytes_).substr(begin, key_ends_[ordinal] - begin);
+}
+
 // Rows with the same key keep the order they were added in.
 bool WindowList::Before(const Row& a, const Row& b) const {
-  int order = a.key_.compare(b.key_);
+  int order = KeyOf(a).compare(KeyOf(b));
   return order < 0 || (order == 0 && a.ordinal_ < b.ordinal_);
 }
 
 void WindowList::Clear() {
   order_.clear();
   used_ = 0;
+  key_bytes_.clear();
+  key_ends_.clear();
   index_->Clear();
   first_ = nullptr;
   sel_count_ = 0;
@@ -535,7 +542,9 @@ Row& WindowList::Add(std::string_view title, std::string handle_text) {
   added.selected_ = false;
   added.caption_ = title;
   added.handle_text_ = std::move(handle_text);
-  rules_.SortKey(added.caption_.c_str(), added.key_);
+  rules_.SortKey(added.caption_.c_str(), key_buffer_);
+  key_bytes_ += key_buffer_;
+  key_ends_.push_back(static_cast<std::uint32_t>(key_bytes_.size()));
   FoldCase(rules_, title, fold_buffer_);
   index_->Insert(fold_buffer_, PrefixIndex::RefOf(added));
   if (!first_ || Before(added, *first_)) first_ = &added;
@@ -582,7 +591,7 @@ void WindowList::MergePending() {
   std::vector<SortItem> keys;
   keys.reserve(used_ - order_.size());
   for (std::size_t i = order_.size(); i < used_; ++i) {
-    const std::string& key = storage_[i].key_;
+    std::string_view key = KeyOf(static_cast<std::uint32_t>(i));
     keys.push_back(SortItem{reinterpret_cast<const unsigned char*>(key.data()), static_cast<std::uint32_t>(key.size()),
                             static_cast<std::uint32_t>(i), 0});
   }

@@ -24,7 +24,6 @@ class Row {
   friend class WindowList;
   std::string caption_;
   std::string handle_text_;
-  std::string key_;  // the caption's sort key: rows order by its bytes
   bool selected_ = false;
   std::uint32_t ordinal_ = 0;  // where it sits in storage, which never changes
 };
@@ -68,12 +67,20 @@ class WindowList {
   void MergePending();
   void Changed(Row& row);
   void Flush();
+  // The caption's sort key, which rows order by.
+  std::string_view KeyOf(std::uint32_t ordinal) const;
+  std::string_view KeyOf(const Row& row) const { return KeyOf(row.ordinal_); }
 
   const platform::TextRules& rules_;
   // Rows in the order added; addresses never change. A rebuild reuses them,
   // and with them their strings' memory.
   std::deque<Row> storage_;
   std::size_t used_ = 0;
+  // The rows' sort keys one after another in the order added, and where
+  // each ends: sorting reads them in order and never touches the rows.
+  std::string key_bytes_;
+  std::vector<std::uint32_t> key_ends_;
+  std::string key_buffer_;
   // The rows are named by their place in storage, so that ordering them
   // never has to touch them. Those from order_.size() on were added since
   // the last merge.
