@@ -14,7 +14,11 @@ namespace {
 // free slot; the walk never asks about handle 0.
 class HandleSet {
  public:
-  HandleSet() : slots_(std::size_t{1} << kInitialBits) {}
+  // Room for about expected handles before it has to grow.
+  explicit HandleSet(std::size_t expected) {
+    while ((std::size_t{1} << bits_) < 2 * expected) ++bits_;
+    slots_.resize(std::size_t{1} << bits_);
+  }
 
   // False if hwnd was already in the set.
   bool Insert(platform::Hwnd hwnd) {
@@ -48,9 +52,9 @@ class HandleSet {
       }
   }
 
+  int bits_ = kInitialBits;
   std::vector<platform::Hwnd> slots_;
   std::size_t count_ = 0;
-  int bits_ = kInitialBits;
 };
 
 void Merge(platform::WindowSystem& ws, WindowList& rows, platform::Hwnd hwnd, platform::Hwnd foreground,
@@ -73,13 +77,14 @@ void Merge(platform::WindowSystem& ws, WindowList& rows, platform::Hwnd hwnd, pl
 void ListWindows(platform::WindowSystem& ws, platform::Hwnd form, WindowList& rows,
                  platform::Hwnd& cur_wnd, Row*& cur_item, bool clear_first, bool select_foreground) {
   rows.BeginUpdate();
+  std::size_t expected = rows.Count();  // roughly how many windows the last walk met
   if (clear_first) {
     rows.Clear();
     cur_item = nullptr;
   }
   platform::Hwnd foreground = select_foreground ? ws.GetForegroundWindow() : 0;
   // A window moved to the front mid-walk would be met again and again.
-  HandleSet visited;
+  HandleSet visited(expected);
   for (cur_wnd = ws.GetWindow(form, platform::kGwHwndFirst); cur_wnd != 0 && visited.Insert(cur_wnd);
        cur_wnd = ws.GetWindow(cur_wnd, platform::kGwHwndNext))
     Merge(ws, rows, cur_wnd, foreground, cur_item);
