@@ -22,10 +22,28 @@ using platform::SimDesktop;
 using testing_reference::Reference;
 using testing_reference::RefRow;
 
+// What the random desktops look like.
+struct Shape {
+  int max_windows;                  // at the start
+  std::vector<std::string> pieces;  // titles are made of these
+  int max_pieces;
+};
+
+// Small desktops with short titles of few symbols, so that titles often
+// begin with one another.
+const Shape kSmall = {12, {"a", "A", "b", "B", " ", "-", "\xB4\xB0", "\x81\x41", "\x81\x61"}, 4};
+
+// Hundreds of windows whose titles share long runs, numbers and case
+// variants: what sorting many rows at once and long common starts exercise.
+const Shape kLarge = {
+    2000,
+    {"C:\\Projects\\orvexa\\src\\", "Document ", " - Editor", "0", "1", "2", "7", "9", "a", "A", "\xB4\xB0", "\x81\x41"},
+    9};
+
 class Differential {
  public:
-  explicit Differential(unsigned seed) : rng_(seed) {
-    for (int i = 0, n = Pick(12); i < n; ++i) NewWindow();
+  Differential(unsigned seed, const Shape& shape) : rng_(seed), shape_(shape) {
+    for (int i = 0, n = Pick(shape_.max_windows); i < n; ++i) NewWindow();
   }
 
   void Step() {
@@ -48,10 +66,9 @@ class Differential {
   int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
 
   std::string RandomTitle() {
-    // Few symbols so that titles often begin with one another.
-    static const std::vector<std::string> pieces = {"a", "A", "b", "B", " ", "-", "\xB4\xB0", "\x81\x41", "\x81\x61"};
     std::string t;
-    for (int i = 0, n = Pick(5); i < n; ++i) t += pieces[Pick(static_cast<int>(pieces.size()))];
+    for (int i = 0, n = Pick(shape_.max_pieces + 1); i < n; ++i)
+      t += shape_.pieces[Pick(static_cast<int>(shape_.pieces.size()))];
     return t;
   }
 
@@ -99,6 +116,7 @@ class Differential {
   }
 
   std::mt19937 rng_;
+  const Shape& shape_;
   SimDesktop desktop_;
   Hwnd form_ = desktop_.CreateWindow("form", SimDesktop::kFixedFrameStyle, SimDesktop::kUiThread);
   WindowList rows_{desktop_};
@@ -108,16 +126,20 @@ class Differential {
   int tag_ = 0, ref_tag_ = 0;
 };
 
-TEST(DifferentialTest, ThousandsOfRandomStepsAgreeWithThePlainReference) {
-  for (unsigned seed = 1; seed <= 200; ++seed) {
+void RunSeeds(const Shape& shape, unsigned seeds, int steps) {
+  for (unsigned seed = 1; seed <= seeds; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    Differential run(seed);
-    for (int step = 0; step < 100; ++step) {
+    Differential run(seed, shape);
+    for (int step = 0; step < steps; ++step) {
       run.Step();
       if (testing::Test::HasFatalFailure()) return;
     }
   }
 }
+
+TEST(DifferentialTest, ThousandsOfRandomStepsAgreeWithThePlainReference) { RunSeeds(kSmall, 200, 100); }
+
+TEST(DifferentialTest, LargeDesktopsWithLongSharedTitlesAgreeWithThePlainReference) { RunSeeds(kLarge, 4, 30); }
 
 }  // namespace
 }  // namespace windowlist
