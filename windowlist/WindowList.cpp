@@ -1,5 +1,7 @@
 #include "windowlist/WindowList.h"
 
+#include "windowlist/KeySort.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -390,111 +392,6 @@ void FoldCase(const platform::TextRules& rules, std::string_view text, std::stri
   }
 }
 
-struct SortItem {
-  const unsigned char* key;  // the key's bytes, read directly: no hop through the row
-  std::uint32_t size;
-  std::uint32_t ordinal;
-  // Eight bytes of the key from the sort's current chunk on, the first in
-  // the top byte, zeros past the end: most passes read this, not the key.
-  std::uint64_t chunk;
-};
-
-constexpr std::size_t kChunk = 8;
-
-void LoadChunk(SortItem& item, std::size_t base) {
-  item.chunk = 0;
-  for (std::size_t i = 0; i < kChunk; ++i)
-    item.chunk = (item.chunk << 8) | (base + i < item.size ? item.key[base + i] : 0u);
-}
-
-// The byte at depth, 0 past the end so that shorter keys come first.
-unsigned Digit(const SortItem& item, std::size_t depth, std::size_t base) {
-  if (depth >= item.size) return 0;
-  return static_cast<unsigned>((item.chunk >> (8 * (kChunk - 1 - (depth - base)))) & 0xFF) + 1u;
-}
-
-std::string_view Tail(const SortItem& item, std::size_t depth) {
-  std::size_t from = std::min<std::size_t>(depth, item.size);
-  return {reinterpret_cast<const char*>(item.key) + from, item.size - from};
-}
-
-// Keys alike up to depth: a difference within the chunk decides (a key that
-// ended reads as zeros, which sort first), otherwise the key bytes do.
-bool TailBefore(const SortItem& a, const SortItem& b, std::size_t depth, std::size_t base) {
-  int shift = static_cast<int>(8 * (depth - base));
-  std::uint64_t x = a.chunk << shift;
-  std::uint64_t y = b.chunk << shift;
-  if (x != y) return x < y;
-  return Tail(a, depth) < Tail(b, depth);
-}
-
-// How many bytes from depth on, within the chunk, every key of the range has
-// alike (a key that ended has none).
-std::size_t SharedInChunk(const std::vector<SortItem>& v, std::size_t lo, std::size_t hi, std::size_t depth,
-                          std::size_t base) {
-  std::uint64_t diff = 0;
-  std::size_t shortest = v[lo].size;
-  for (std::size_t i = lo; i < hi; ++i) {
-    diff |= v[i].chunk ^ v[lo].chunk;
-    shortest = std::min<std::size_t>(shortest, v[i].size);
-  }
-  diff <<= 8 * (depth - base);
-  std::size_t same = diff == 0 ? base + kChunk - depth : static_cast<std::size_t>(std::countl_zero(diff)) / 8;
-  return shortest <= depth ? 0 : std::min(same, shortest - depth);
-}
-
-// Most-significant-byte radix sort: the cost per key stays the same however
-// many keys there are, where a comparison sort grows with their number.
-// The keys of the range are alike up to depth; their bytes from base on
-// are in the chunks. Small buckets are left to a comparison sort; equal
-// keys keep their order.
-void RadixSort(std::vector<SortItem>& v, std::size_t lo, std::size_t hi, std::size_t depth, std::size_t base,
-               std::vector<SortItem>& scratch) {
-  for (;;) {
-    if (depth >= base + kChunk) {
-      base = depth;
-      for (std::size_t i = lo; i < hi; ++i) LoadChunk(v[i], base);
-    }
-    if (hi - lo < 32) {  // insertion sort: stable, and no buffer to allocate
-      for (std::size_t i = lo + 1; i < hi; ++i) {
-        SortItem item = v[i];
-        std::size_t j = i;
-        for (; j > lo && TailBefore(item, v[j - 1], depth, base); --j) v[j] = v[j - 1];
-        v[j] = item;
-      }
-      return;
-    }
-    if (std::size_t same = SharedInChunk(v, lo, hi, depth, base)) {  // skip a run all share
-      depth += same;
-      continue;
-    }
-    std::size_t count[258] = {};
-    for (std::size_t i = lo; i < hi; ++i) ++count[Digit(v[i], depth, base) + 1];
-    unsigned only = Digit(v[lo], depth, base);
-    if (count[only + 1] == hi - lo) {  // one byte for all: nothing to move
-      if (only == 0) return;           // every key ended: all equal
-      ++depth;
-      continue;
-    }
-    for (std::size_t d = 1; d < 258; ++d) count[d] += count[d - 1];
-    scratch.resize(hi - lo);
-    std::size_t next[257];
-    std::copy(count, count + 257, next);
-    for (std::size_t i = lo; i < hi; ++i) scratch[next[Digit(v[i], depth, base)]++] = v[i];
-    std::copy(scratch.begin(), scratch.begin() + (hi - lo), v.begin() + lo);
-    for (std::size_t d = 1; d < 257; ++d)  // bucket 0 holds keys that ended: all equal
-      if (count[d + 1] - count[d] > 1)
-        RadixSort(v, lo + count[d], lo + count[d + 1], depth + 1, base, scratch);
-    return;
-  }
-}
-
-void SortByKey(std::vector<SortItem>& items) {
-  std::vector<SortItem> scratch;
-  for (SortItem& item : items) LoadChunk(item, 0);
-  RadixSort(items, 0, items.size(), 0, 0, scratch);
-}
-
 }  // namespace
 
 WindowList::WindowList(const platform::TextRules& rules)
@@ -588,21 +485,21 @@ void WindowList::EndUpdate() {
 // Sorting what was added since the last merge and merging it in costs far
 // less than sorting the whole list on every add, and gives the same order.
 void WindowList::MergePending() {
-  std::vector<SortItem> keys;
+  std::vector<KeyItem> keys;
   keys.reserve(used_ - order_.size());
   for (std::size_t i = order_.size(); i < used_; ++i) {
     std::string_view key = KeyOf(static_cast<std::uint32_t>(i));
-    keys.push_back(SortItem{reinterpret_cast<const unsigned char*>(key.data()), static_cast<std::uint32_t>(key.size()),
-                            static_cast<std::uint32_t>(i), 0});
+    keys.push_back(KeyItem{reinterpret_cast<const unsigned char*>(key.data()), static_cast<std::uint32_t>(key.size()),
+                           static_cast<std::uint32_t>(i)});
   }
   SortByKey(keys);
   if (order_.empty()) {
     order_.reserve(keys.size());
-    for (const SortItem& k : keys) order_.push_back(k.ordinal);
+    for (const KeyItem& k : keys) order_.push_back(k.tag);
   } else {
     std::vector<std::uint32_t> sorted;
     sorted.reserve(keys.size());
-    for (const SortItem& k : keys) sorted.push_back(k.ordinal);
+    for (const KeyItem& k : keys) sorted.push_back(k.tag);
     auto before = [this](std::uint32_t a, std::uint32_t b) {
       return Before(storage_[a], storage_[b]);
     };
