@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <random>
 #include <string>
 #include <string_view>
@@ -46,6 +47,8 @@ struct SortCase {
   std::vector<std::string> keys;
 };
 
+void PrintTo(const SortCase& c, std::ostream* os) { *os << c.name; }
+
 class KeySortTest : public testing::TestWithParam<SortCase> {};
 
 TEST_P(KeySortTest, OrdersAsAStableByteComparison) {
@@ -77,6 +80,8 @@ struct ManyCase {
   std::vector<std::string> pieces;
   int max_pieces;
 };
+
+void PrintTo(const ManyCase& c, std::ostream* os) { *os << c.name; }
 
 class KeySortManyTest : public testing::TestWithParam<ManyCase> {};
 
