@@ -111,16 +111,16 @@ class WindowList::PrefixIndex {
         break;
       }
       std::uint32_t child = slot->node;
-      std::size_t same = Common(At(child), key.substr(pos));
-      if (same < At(child).label_size) child = Split(*slot, same);
+      std::size_t same = Common(nodes_[child], key.substr(pos));
+      if (same < nodes_[child].label_size) child = Split(*slot, same);
       path_.push_back(child);
       node = child;
       pos += same;
     }
-    Node& end = At(path_.back());
+    Node& end = nodes_[path_.back()];
     Offer(end.own, row);
     // A node above a stale one is stale already.
-    for (auto it = path_.rbegin(); it != path_.rend() && !At(*it).stale; ++it) At(*it).stale = true;
+    for (auto it = path_.rbegin(); it != path_.rend() && !nodes_[*it].stale; ++it) nodes_[*it].stale = true;
   }
 
   // The first two rows, in display order, whose keys begin with n's path.
@@ -132,7 +132,7 @@ class WindowList::PrefixIndex {
     for (const Child* end = c + n.child_count; c != end; ++c) {
       // A row below a child that is not among the child's first two is not
       // among ours.
-      const RowRef* below = Best(At(c->node));
+      const RowRef* below = Best(nodes_[c->node]);
       for (int i = 0; i < 2 && below[i]; ++i)
         if (!Offer(n.best, below[i])) break;
     }
@@ -144,7 +144,7 @@ class WindowList::PrefixIndex {
   const Node* Lookup(std::string_view key) const {
     miss_.valid = false;
     if (key.empty()) return &nodes_[0];
-    if (std::uint32_t node = FollowsLast(key)) return &At(node);
+    if (std::uint32_t node = FollowsLast(key)) return &nodes_[node];
     std::uint64_t hash = Hash(key);
     if (exact_count_ != 0)
       if (std::uint32_t node = FindExact(key, hash)) return Found(key.size(), node);
@@ -157,7 +157,7 @@ class WindowList::PrefixIndex {
       const Child* slot = FindChild(node, static_cast<unsigned char>(key[pos]));
       if (!slot) return Missed(key, pos);
       std::uint32_t child = slot->node;
-      const Node& n = At(child);
+      const Node& n = nodes_[child];
       std::size_t rest = std::min<std::size_t>(n.label_size, key.size() - pos);
       if (Common(n, key.substr(pos, rest)) < rest) return Missed(key, pos);
       path.push_back(child);
@@ -170,7 +170,7 @@ class WindowList::PrefixIndex {
       return Found(key.size(), node);
     }
     last_ = 0;
-    return &At(node);
+    return &nodes_[node];
   }
 
  private:
@@ -225,18 +225,18 @@ class WindowList::PrefixIndex {
   // and this reads memory in the order it was written.
   std::uint32_t FollowsLast(std::string_view key) const {
     if (last_ == 0) return 0;
-    const Hint& next = At(last_).hint;
+    const Hint& next = nodes_[last_].hint;
     if (next.node == 0 || next.size != key.size()) return 0;
-    const Node& n = At(next.node);
+    const Node& n = nodes_[next.node];
     if (std::memcmp(text_.data() + n.label + n.label_size - key.size(), key.data(), key.size()) != 0) return 0;
     return last_ = next.node;
   }
 
   // Records node, where a key of size bytes ends, as the one after the last.
   const Node* Found(std::size_t size, std::uint32_t node) const {
-    if (last_ != 0) At(last_).hint = Hint{node, static_cast<std::uint32_t>(size)};
+    if (last_ != 0) nodes_[last_].hint = Hint{node, static_cast<std::uint32_t>(size)};
     last_ = node;
-    return &At(node);
+    return &nodes_[node];
   }
 
   const Node* Missed(std::string_view key, std::size_t pos) const {
@@ -265,7 +265,7 @@ class WindowList::PrefixIndex {
       for (const Exact& e : old)
         if (e.node != 0) Place(e);
     }
-    const Node& n = At(node);
+    const Node& n = nodes_[node];
     auto key = static_cast<std::uint32_t>(n.label + n.label_size - size);
     Place(Exact{node, static_cast<std::uint32_t>(hash), key, static_cast<std::uint32_t>(size)});
     ++exact_count_;
@@ -290,7 +290,7 @@ class WindowList::PrefixIndex {
   }
 
   const Child* FindChild(std::uint32_t node, unsigned char b) const {
-    const Node& n = At(node);
+    const Node& n = nodes_[node];
     const Child* c = children_.data() + n.children;
     for (const Child* end = c + n.child_count; c != end; ++c)
       if (c->byte == b) return c;
@@ -316,7 +316,7 @@ class WindowList::PrefixIndex {
   }
 
   void AddChild(std::uint32_t parent, unsigned char b, std::uint32_t child) {
-    Node& n = At(parent);
+    Node& n = nodes_[parent];
     if (n.child_count == n.child_capacity) {
       // Move the array to the end with twice the room; at most 256 children.
       std::uint16_t capacity = n.child_capacity == 0 ? 2 : static_cast<std::uint16_t>(n.child_capacity * 2);
@@ -334,7 +334,7 @@ class WindowList::PrefixIndex {
   // every key that ended at the child still ends there.
   std::uint32_t Split(Child& slot, std::size_t at) {
     std::uint32_t lower = slot.node;
-    Node& below = At(lower);
+    Node& below = nodes_[lower];
     Node upper;
     upper.best[0] = below.best[0];
     upper.best[1] = below.best[1];
@@ -366,8 +366,6 @@ class WindowList::PrefixIndex {
   }
 
   WindowList& list_;
-  Node& At(std::uint32_t id) { return nodes_[id]; }
-  const Node& At(std::uint32_t id) const { return nodes_[id]; }
   std::vector<Node> nodes_;  // the root first
   std::vector<Child> children_;
   std::string text_;  // every key inserted, one after another; labels point into it
