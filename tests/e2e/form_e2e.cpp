@@ -58,7 +58,16 @@ std::string Row(const char* caption, HWND hwnd, bool selected = false) {
                       (selected ? "*" : "") + ";");
 }
 
+// Brings hwnd to the foreground and, as a rule, in front of the others.
+// Should it stay behind one, the foreground is still what ALT+S takes.
 void Bring(HWND hwnd) {
+  if (!BringToFront(hwnd, 3000))
+    CHECK_MSG(GetForegroundWindow() == hwnd, WindowTextUtf8(hwnd) + " behind " + WindowsInFrontOf(hwnd));
+}
+
+// Only the foreground: a window cannot get in front of a hung application's
+// window until that answers again, and ALT+S takes the foreground window.
+void BringForeground(HWND hwnd) {
   SetForegroundWindow(hwnd);
   CHECK_MSG(WaitFor([&] { return GetForegroundWindow() == hwnd; }, 3000), WindowTextUtf8(hwnd));
 }
@@ -306,7 +315,7 @@ int main(int argc, char** argv) {
   CHECK(WaitFor([&] { return !IsWindowVisible(alpha); }, 2000));  // did not wait for the frozen one
   // A program stuck waiting on the frozen window would answer this hot key
   // only when the frozen window answers again.
-  Bring(beta);
+  BringForeground(beta);
   SendAltKey('S');
   CHECK(WaitFor([&] { return p.Ours().find(Row("E2E Beta", beta, true)) != std::string::npos; }, 1500));
   CHECK(p.Responsive(1000));

@@ -1,6 +1,5 @@
 // The window walk through the real Win32 calls, against windows of our own.
 #include <cstring>
-#include <initializer_list>
 #include <string>
 
 #include "platform/Win32Handle.h"
@@ -54,16 +53,6 @@ struct Walk {
   }
 };
 
-// Whether hwnd comes before all of others in the Z order.
-bool InFrontOf(HWND hwnd, std::initializer_list<HWND> others) {
-  for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
-    if (w == hwnd) return true;
-    for (HWND other : others)
-      if (w == other) return false;
-  }
-  return false;
-}
-
 std::string Row(const char* caption, HWND hwnd, bool selected = false) {
   return std::string(caption) + "=" + windowlist::HandleText(platform::ToHwnd(hwnd)) + (selected ? "*" : "") + ";";
 }
@@ -100,11 +89,7 @@ int main(int argc, char** argv) {
   }
 
   Section("select the foreground window");
-  CHECK(SetForegroundWindow(alpha));
-  CHECK(WaitFor([&] { return GetForegroundWindow() == alpha; }, 2000));
-  // The window's own thread moves it to the front a little after it becomes
-  // the foreground window; a walk in between would miss it.
-  CHECK(WaitFor([&] { return InFrontOf(alpha, {mail, mailbox, chinese}); }, 2000));
+  CHECK(BringToFront(alpha, 2000));
   walk.List(false, true);
   CHECK_EQ(Utf8FromAnsi(walk.Ours()), Utf8FromAnsi(Row("E2E Alpha", alpha, true) +
                                                     Row("E2E Mailbox - Inbox", mail) + Row(kChinese, chinese)));

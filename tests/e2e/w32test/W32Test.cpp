@@ -153,6 +153,29 @@ HWND FindTopLevelByClass(const wchar_t* cls) {
     return c.found;
 }
 
+namespace {
+// Whether no visible window other than an always-on-top one is in front of hwnd.
+bool IsFrontmost(HWND hwnd) {
+    for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        if (w == hwnd) return true;
+        if (IsWindowVisible(w) && !(GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_TOPMOST)) return false;
+    }
+    return false;
+}
+}  // namespace
+
+std::string WindowsInFrontOf(HWND hwnd) {
+    std::string titles;
+    for (HWND w = GetTopWindow(nullptr); w && w != hwnd; w = GetWindow(w, GW_HWNDNEXT))
+        if (IsWindowVisible(w)) titles += "[" + WindowTextUtf8(w) + "]";
+    return titles;
+}
+
+bool BringToFront(HWND hwnd, DWORD timeout_ms) {
+    SetForegroundWindow(hwnd);
+    return WaitFor([&] { return GetForegroundWindow() == hwnd && IsFrontmost(hwnd); }, timeout_ms);
+}
+
 HWND FindChildByClass(HWND parent, const wchar_t* cls) {
     FindCtx c{nullptr, cls, nullptr};
     EnumChildWindows(parent, FindProc, reinterpret_cast<LPARAM>(&c));

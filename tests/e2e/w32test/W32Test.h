@@ -50,6 +50,11 @@ std::string WindowTextAnsi(HWND hwnd);
 HWND FindTopLevel(const wchar_t* title);        // exact title, visible or not
 HWND FindTopLevelByClass(const wchar_t* cls);   // first top-level of that class
 HWND FindChildByClass(HWND parent, const wchar_t* cls);  // any descendant
+// Makes hwnd the foreground window and waits until its own thread has also
+// moved it in front of the other windows (Wine does that a little later): a
+// walk of the Z order in between would miss it.
+bool BringToFront(HWND hwnd, DWORD timeout_ms);
+std::string WindowsInFrontOf(HWND hwnd);  // their titles, for failure messages
 
 // ---- another process's report-view list view ----
 // Target and test must have the same bitness (LVITEMA layout). SendMessageTimeout bounds every
