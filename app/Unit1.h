@@ -32,9 +32,6 @@ class TForm1 : public vcl::TForm {
   std::int32_t HotKeyId3 = 0;
   windowlist::Row* CurItem = nullptr;
   platform::Hwnd CurWnd = 0;
-  // Only atoms this copy added are deleted at close; a second copy merely
-  // found the first copy's.
-  bool AtomAdded[3] = {false, false, false};
 
   void ListWindows(bool ClearFirst, bool SelectForeground);
   void WMHotKey(vcl::TMessage& Msg);

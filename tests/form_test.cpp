@@ -68,14 +68,17 @@ TEST_F(FormTest, CreateClaimsTheThreeAtomsAndHotKeysAndCloseReleasesThem) {
   for (auto [atom, vk] : keys) EXPECT_EQ(desktop.AtomRefs(atom), 0) << atom;
 }
 
-TEST_F(FormTest, ExistingAtomsAreReusedWithoutAReference) {
-  platform::Atom own = desktop.GlobalAddAtomA("MyHotkey2");  // left by someone else
-  auto form = Start();
-  EXPECT_EQ(desktop.AtomRefs("MyHotkey2"), 1);
-  EXPECT_EQ(desktop.HotKey(kModAlt, 'S')->id, own);
-  Close(*form);
-  EXPECT_EQ(desktop.AtomRefs("MyHotkey2"), 1);  // not ours to delete
-  EXPECT_EQ(desktop.AtomRefs("MyHotkey1"), 0);
+// A killed copy never closes: its windows and hot keys go with its process,
+// its atom references stay. The next copy to hold the hot keys owns them.
+TEST_F(FormTest, AtomsLeftByAKilledCopyGoWhenTheNextCopyCloses) {
+  auto killed = Start();
+  desktop.DestroyWindow(killed->Handle());
+  EXPECT_EQ(desktop.HotKeyCount(), 0u);
+  auto next = Start();
+  for (unsigned vk : {'X', 'S', 'D'}) EXPECT_EQ(desktop.HotKey(kModAlt, vk)->hwnd, next->Handle());
+  for (const char* atom : {"MyHotkey1", "MyHotkey2", "MyHotkey3"}) EXPECT_EQ(desktop.AtomRefs(atom), 1) << atom;
+  Close(*next);
+  for (const char* atom : {"MyHotkey1", "MyHotkey2", "MyHotkey3"}) EXPECT_EQ(desktop.AtomRefs(atom), 0) << atom;
 }
 
 TEST_F(FormTest, ASecondCopyGetsNoHotKeysAndLeavesTheFirstCopysAtomsAlone) {
