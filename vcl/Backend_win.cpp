@@ -34,10 +34,7 @@ std::wstring Widen(const std::string& text, UINT code_page) {
   return out;
 }
 
-template <class T>
-T* Owner(HWND hwnd) {
-  return reinterpret_cast<T*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-}
+TForm* FormOf(HWND hwnd) { return reinterpret_cast<TForm*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
 
 HFONT FormFont(const TForm& form) {
   return CreateFontW(Scale(form.FontHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
@@ -102,10 +99,25 @@ LRESULT OnListViewNotify(TListView& view, NMHDR& header) {
   return 0;
 }
 
-void OnCommand(WPARAM wparam, LPARAM lparam) {
-  HWND control = reinterpret_cast<HWND>(lparam);
-  if (control && HIWORD(wparam) == BN_CLICKED)
-    if (TButton* button = Owner<TButton>(control)) button->Click();
+void OnCommand(TForm& form, WPARAM wparam, LPARAM lparam) {
+  if (HIWORD(wparam) != BN_CLICKED) return;
+  if (TButton* button = form.FindButton(ToHwnd(reinterpret_cast<HWND>(lparam)))) button->Click();
+}
+
+// Only sent notifications get here: posted ones are dropped below.
+LRESULT OnNotify(TForm& form, LPARAM lparam) {
+  auto& header = *reinterpret_cast<NMHDR*>(lparam);
+  TListView* view = form.FindListView(ToHwnd(header.hwndFrom));
+  return view ? OnListViewNotify(*view, header) : 0;
+}
+
+// Controls send their notifications: one that comes through the queue was
+// posted by another program, and its pointer means nothing here. This runs
+// for every message loop of the thread, also a message box's or a move's.
+LRESULT CALLBACK DropPostedNotify(int code, WPARAM wparam, LPARAM lparam) {
+  auto* msg = reinterpret_cast<MSG*>(lparam);
+  if (code == HC_ACTION && msg->message == WM_NOTIFY) msg->message = WM_NULL;
+  return CallNextHookEx(nullptr, code, wparam, lparam);
 }
 
 void OnPaint(HWND hwnd, TForm& form) {
@@ -134,7 +146,7 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
-  TForm* form = Owner<TForm>(hwnd);
+  TForm* form = FormOf(hwnd);
   if (!form) return DefWindowProcW(hwnd, msg, wparam, lparam);
   return Guarded([&]() -> LRESULT {
     if (form->HasMessageHandler(msg)) return form->Perform(msg, wparam, lparam);
@@ -144,13 +156,9 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       case WM_DESTROY:
         if (Application.MainForm == form) PostQuitMessage(0);
         return 0;
-      case WM_COMMAND: OnCommand(wparam, lparam); return 0;
+      case WM_COMMAND: OnCommand(*form, wparam, lparam); return 0;
       case WM_NOTIFYFORMAT: return NFR_ANSI;  // rows are ANSI text
-      case WM_NOTIFY: {
-        auto& header = *reinterpret_cast<NMHDR*>(lparam);
-        if (TListView* view = Owner<TListView>(header.hwndFrom)) return OnListViewNotify(*view, header);
-        return 0;
-      }
+      case WM_NOTIFY: return OnNotify(*form, lparam);
       case WM_SYSCOMMAND: return OnSysCommand(hwnd, *form, wparam, lparam);
     }
     return DefWindowProcW(hwnd, msg, wparam, lparam);
@@ -199,7 +207,6 @@ HWND CreateChild(TForm& parent, TControl& control, DWORD ex_style, const wchar_t
                               Scale(control.Left), Scale(control.Top), Scale(control.Width),
                               Scale(control.Height), ToHWND(parent.Handle()), nullptr,
                               GetModuleHandleW(nullptr), nullptr);
-  SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&control));
   SendMessageW(hwnd, WM_SETFONT, SendMessageW(ToHWND(parent.Handle()), WM_GETFONT, 0, 0), FALSE);
   return hwnd;
 }
@@ -270,12 +277,14 @@ void RunMessageLoop(TApplication& app, TForm& main) {
   ShowWindow(ToHWND(app.Handle()), SW_SHOWNORMAL);
   ShowWindow(form, SW_SHOWNORMAL);
   UpdateWindow(form);
+  HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, DropPostedNotify, nullptr, GetCurrentThreadId());
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
     if (IsDialogMessageW(form, &msg)) continue;  // Tab moves between controls
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
+  UnhookWindowsHookEx(hook);
 }
 
 void ShowException(const std::string& text) {

@@ -116,6 +116,10 @@ class TForm : public TObject {
   platform::Hwnd Handle();
   bool HandleAllocated() const { return handle_ != 0; }
   const std::vector<TControl*>& Controls() const { return controls_; }
+  // This form's own button or list view with that window, else nullptr:
+  // a message can name any window, and only our own controls are acted on.
+  TButton* FindButton(platform::Hwnd hwnd) const { return Find(buttons_, hwnd); }
+  TListView* FindListView(platform::Hwnd hwnd) const { return Find(list_views_, hwnd); }
 
   // Sends a message to the form's own handlers, as the window would.
   std::intptr_t Perform(unsigned msg, std::uintptr_t wparam = 0, std::intptr_t lparam = 0);
@@ -128,14 +132,29 @@ class TForm : public TObject {
   void DoCreate();
 
  protected:
-  void Insert(TControl& control) { controls_.push_back(&control); }
+  void Insert(TButton& button) { Insert(button, buttons_); }
+  void Insert(TListView& view) { Insert(view, list_views_); }
   void SetMessageHandler(unsigned msg, std::function<void(TMessage&)> handler) {
     handlers_[msg] = std::move(handler);
   }
 
  private:
+  template <class T>
+  void Insert(T& control, std::vector<T*>& of_kind) {
+    controls_.push_back(&control);
+    of_kind.push_back(&control);
+  }
+  template <class T>
+  static T* Find(const std::vector<T*>& of_kind, platform::Hwnd hwnd) {
+    for (T* control : of_kind)
+      if (hwnd != 0 && control->Handle() == hwnd) return control;
+    return nullptr;
+  }
+
   platform::Hwnd handle_ = 0;
-  std::vector<TControl*> controls_;
+  std::vector<TControl*> controls_;  // in tab order
+  std::vector<TButton*> buttons_;
+  std::vector<TListView*> list_views_;
   std::map<unsigned, std::function<void(TMessage&)>> handlers_;
 };
 

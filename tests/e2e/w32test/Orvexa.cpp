@@ -53,6 +53,16 @@ HWND OrvexaProcess::Button(const wchar_t* caption) const {
 
 bool OrvexaProcess::Close() {
   PostMessageW(form, WM_CLOSE, 0, 0);
+  DWORD code = STILL_ACTIVE;
+  bool ended = WaitForSingleObject(pi.hProcess, 10000) == WAIT_OBJECT_0 && GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  if (ended && code != 0) Log("the program ended with exit code %lu", code);
+  return ended && code == 0;
+}
+
+bool OrvexaProcess::Kill() {
+  TerminateProcess(pi.hProcess, 1);
   bool ended = WaitForSingleObject(pi.hProcess, 10000) == WAIT_OBJECT_0;
   CloseHandle(pi.hProcess);
   CloseHandle(pi.hThread);

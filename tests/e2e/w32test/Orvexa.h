@@ -18,8 +18,10 @@ struct OrvexaProcess {
   bool Start(const std::string& exe, DWORD timeout_ms = 15000);
   // The form's button with that caption, or nullptr.
   HWND Button(const wchar_t* caption) const;
-  // Asks the form to close; true when the process then ended.
+  // Asks the form to close; true when the process then ended with exit code 0.
   bool Close();
+  // Ends the process at once, as the task manager would; true when it ended.
+  bool Kill();
 };
 
 }  // namespace w32test
