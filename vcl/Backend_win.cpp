@@ -36,6 +36,10 @@ std::wstring Widen(const std::string& text, UINT code_page) {
 
 TForm* FormOf(HWND hwnd) { return reinterpret_cast<TForm*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
 
+// The form window keeps its font in its extra bytes, as the system's
+// controls keep theirs.
+constexpr int kFontSlot = 0;
+
 HFONT FormFont(const TForm& form) {
   return CreateFontW(Scale(form.FontHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
@@ -120,6 +124,13 @@ LRESULT CALLBACK DropPostedNotify(int code, WPARAM wparam, LPARAM lparam) {
   return CallNextHookEx(nullptr, code, wparam, lparam);
 }
 
+void OnCreate(HWND hwnd, const TForm& form) {
+  SetWindowLongPtrW(hwnd, kFontSlot, reinterpret_cast<LONG_PTR>(FormFont(form)));
+}
+
+// After the controls, which used the font to the end.
+void OnNcDestroy(HWND hwnd) { DeleteObject(reinterpret_cast<HFONT>(SetWindowLongPtrW(hwnd, kFontSlot, 0))); }
+
 void OnPaint(HWND hwnd, TForm& form) {
   PAINTSTRUCT ps;
   BeginPaint(hwnd, &ps);
@@ -151,6 +162,9 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   return Guarded([&]() -> LRESULT {
     if (form->HasMessageHandler(msg)) return form->Perform(msg, wparam, lparam);
     switch (msg) {
+      case WM_CREATE: OnCreate(hwnd, *form); return 0;
+      case WM_GETFONT: return GetWindowLongPtrW(hwnd, kFontSlot);
+      case WM_NCDESTROY: OnNcDestroy(hwnd); break;
       case WM_PAINT: OnPaint(hwnd, *form); return 0;
       case WM_CLOSE: OnClose(hwnd, *form); return 0;
       case WM_DESTROY:
@@ -187,11 +201,12 @@ LRESULT CALLBACK ApplicationProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpar
   return DefWindowProcW(hwnd, msg, wparam, lparam);
 }
 
-void RegisterClassOnce(const wchar_t* name, WNDPROC proc, HBRUSH background) {
+void RegisterClassOnce(const wchar_t* name, WNDPROC proc, HBRUSH background, int extra_bytes) {
   WNDCLASSEXW wc{};
   if (GetClassInfoExW(GetModuleHandleW(nullptr), name, &wc)) return;
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = proc;
+  wc.cbWndExtra = extra_bytes;
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.hIcon = LoadIconW(wc.hInstance, L"MAINICON");
   wc.hIconSm = wc.hIcon;
@@ -216,7 +231,7 @@ HWND CreateChild(TForm& parent, TControl& control, DWORD ex_style, const wchar_t
 platform::Hwnd CreateApplicationWindow(const std::string& title) {
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&icc);
-  RegisterClassOnce(kApplicationClass, ApplicationProc, nullptr);
+  RegisterClassOnce(kApplicationClass, ApplicationProc, nullptr, 0);
   // Zero-sized but visible: its only job is the taskbar button.
   HWND hwnd = CreateWindowExW(0, kApplicationClass, Widen(title, 936).c_str(),
                               WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
@@ -226,7 +241,7 @@ platform::Hwnd CreateApplicationWindow(const std::string& title) {
 }
 
 platform::Hwnd CreateFormWindow(TForm& form, platform::Hwnd owner) {
-  RegisterClassOnce(form.ClassName(), FormProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+  RegisterClassOnce(form.ClassName(), FormProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), sizeof(HFONT));
   DWORD style = WS_CAPTION | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
   if (form.BorderIcons & biSystemMenu) style |= WS_SYSMENU;
   if (form.BorderIcons & biMinimize) style |= WS_MINIMIZEBOX;
@@ -236,7 +251,6 @@ platform::Hwnd CreateFormWindow(TForm& form, platform::Hwnd owner) {
   HWND hwnd = CreateWindowExW(0, form.ClassName(), form.Caption.c_str(), style, form.Left, form.Top,
                               rc.right - rc.left, rc.bottom - rc.top, ToHWND(owner), nullptr,
                               GetModuleHandleW(nullptr), &form);
-  SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(FormFont(form)), FALSE);
   return ToHwnd(hwnd);
 }
 

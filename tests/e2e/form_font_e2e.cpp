@@ -1,0 +1,86 @@
+// The main form's font, in this process: Wine does not pass WM_GETFONT from
+// one process to another, so the running program cannot be asked. The form
+// is the program's own TForm1 on the real framework.
+//   form_font_e2e.exe [--shot-flag FLAG] [ORVEXA_EXE, not used]
+#include <windows.h>
+
+#include <string>
+
+#include "app/Unit1.h"
+#include "platform/Current.h"
+#include "platform/Win32Handle.h"
+#include "platform/Win32WindowSystem.h"
+#include "w32test/W32Test.h"
+
+using namespace w32test;
+
+namespace {
+
+int ScreenDpi() {
+  HDC dc = GetDC(nullptr);
+  int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+  ReleaseDC(nullptr, dc);
+  return dpi;
+}
+
+std::wstring Text(HWND hwnd) {
+  wchar_t buf[256] = {};
+  GetWindowTextW(hwnd, buf, 256);
+  return buf;
+}
+
+// A button's caption, drawn in its own font, fits inside its frame and has
+// a glyph for every character: Wine draws the Chinese by taking a face of
+// the code page's character set in place of "MS Sans Serif".
+void CheckCaption(HWND button) {
+  std::wstring caption = Text(button);
+  HDC dc = GetDC(button);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(button, WM_GETFONT, 0, 0)));
+  SIZE text{};
+  GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &text);
+  std::wstring glyphs(caption.size(), L'\0');
+  GetGlyphIndicesW(dc, caption.c_str(), static_cast<int>(caption.size()), reinterpret_cast<WORD*>(glyphs.data()),
+                   GGI_MARK_NONEXISTING_GLYPHS);
+  wchar_t face[LF_FACESIZE] = {};
+  GetTextFaceW(dc, LF_FACESIZE, face);
+  SelectObject(dc, old);
+  ReleaseDC(button, dc);
+  RECT r;
+  GetClientRect(button, &r);
+  Log("%s: %ldx%ld in %ldx%ld, drawn in %s", Utf8FromWide(caption).c_str(), text.cx, text.cy, r.right, r.bottom,
+      Utf8FromWide(face).c_str());
+  CHECK_MSG(text.cx <= r.right - 2 * GetSystemMetrics(SM_CXEDGE) && text.cy <= r.bottom, Utf8FromWide(caption));
+  CHECK_MSG(glyphs.find(L'\xFFFF') == std::wstring::npos, Utf8FromWide(caption));
+}
+
+}  // namespace
+
+int main() {
+  static platform::Win32WindowSystem system;
+  platform::SetCurrent(&system);
+  vcl::Application.Title = kApplicationTitle;
+  vcl::Application.CreateForm(Form1);
+  HWND form = platform::ToHWND(Form1->Handle());
+  int dpi = ScreenDpi();
+
+  Section(("the form's font at " + std::to_string(dpi) + " DPI").c_str());
+  auto font = reinterpret_cast<HFONT>(SendMessageW(form, WM_GETFONT, 0, 0));
+  LOGFONTW lf{};
+  if (!CHECK(font != nullptr) || !CHECK_EQ(GetObjectW(font, sizeof lf, &lf), static_cast<int>(sizeof lf)))
+    return Report();
+  CHECK_EQ(lf.lfHeight, MulDiv(-13, dpi, 96));
+  CHECK(std::wstring(lf.lfFaceName) == L"MS Sans Serif");
+
+  Section("every control has it; the captions fit their buttons");
+  int controls = 0;
+  for (HWND c = GetWindow(form, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT), ++controls) {
+    CHECK_MSG(reinterpret_cast<HFONT>(SendMessageW(c, WM_GETFONT, 0, 0)) == font, Utf8FromWide(Text(c)));
+    if (c != platform::ToHWND(Form1->lv1.Handle())) CheckCaption(c);
+  }
+  CHECK_EQ(controls, 5);
+
+  Section("the font goes with the form");
+  DestroyWindow(form);
+  CHECK_EQ(GetObjectW(font, sizeof lf, &lf), 0);
+  return Report();
+}
