@@ -354,5 +354,16 @@ int main(int argc, char** argv) {
     CHECK_MSG(RegisterHotKey(nullptr, id, MOD_ALT, vk), std::string(1, static_cast<char>(vk)));
     UnregisterHotKey(nullptr, id++);
   }
+
+  Section("a killed copy's atoms go with the next copy that holds the hot keys");
+  Program killed;
+  CHECK(killed.Start(exe));
+  CHECK(killed.Kill());
+  for (const char* atom : {"MyHotkey1", "MyHotkey2", "MyHotkey3"}) CHECK_MSG(GlobalFindAtomA(atom) != 0, atom);
+  Program next;
+  CHECK(next.Start(exe));
+  CHECK(!RegisterHotKey(nullptr, 1, MOD_ALT, 'X'));  // the new copy holds it
+  CHECK(next.Close());
+  for (const char* atom : {"MyHotkey1", "MyHotkey2", "MyHotkey3"}) CHECK_MSG(GlobalFindAtomA(atom) == 0, atom);
   return Report();
 }
