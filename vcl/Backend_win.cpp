@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <map>
 #include <string>
 
 #include "platform/Win32Handle.h"
@@ -34,7 +35,17 @@ std::wstring Widen(const std::string& text, UINT code_page) {
   return out;
 }
 
-TForm* FormOf(HWND hwnd) { return reinterpret_cast<TForm*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
+// The form of each form window; not the window's user data, which any
+// program can overwrite.
+std::map<HWND, TForm*>& Forms() {
+  static std::map<HWND, TForm*> forms;
+  return forms;
+}
+
+TForm* FormOf(HWND hwnd) {
+  auto it = Forms().find(hwnd);
+  return it == Forms().end() ? nullptr : it->second;
+}
 
 // The form window keeps its font in its extra bytes, as the system's
 // controls keep theirs.
@@ -129,7 +140,10 @@ void OnCreate(HWND hwnd, const TForm& form) {
 }
 
 // After the controls, which used the font to the end.
-void OnNcDestroy(HWND hwnd) { DeleteObject(reinterpret_cast<HFONT>(SetWindowLongPtrW(hwnd, kFontSlot, 0))); }
+void OnNcDestroy(HWND hwnd) {
+  DeleteObject(reinterpret_cast<HFONT>(SetWindowLongPtrW(hwnd, kFontSlot, 0)));
+  Forms().erase(hwnd);
+}
 
 void OnPaint(HWND hwnd, TForm& form) {
   PAINTSTRUCT ps;
@@ -153,10 +167,7 @@ LRESULT OnSysCommand(HWND hwnd, TForm& form, WPARAM wparam, LPARAM lparam) {
 }
 
 LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  if (msg == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
+  if (msg == WM_NCCREATE) Forms()[hwnd] = static_cast<TForm*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
   TForm* form = FormOf(hwnd);
   if (!form) return DefWindowProcW(hwnd, msg, wparam, lparam);
   return Guarded([&]() -> LRESULT {

@@ -27,6 +27,7 @@ struct Hostile {
 };
 
 void Post(const OrvexaProcess& p, const Hostile& h) {
+  if (h.msg == WM_NULL) SetWindowLongPtrW(p.form, GWLP_USERDATA, h.lparam);  // Wine lets any program
   PostMessageW(h.to_list_view ? p.lv : p.form, h.msg, h.wparam, h.lparam);
 }
 
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
       {"WM_NOTIFY posted with no header", false, WM_NOTIFY, 0, 0},
       {"WM_NOTIFY posted with a pointer that is not its own", false, WM_NOTIFY, 0, kGarbage},
       {"WM_NOTIFY posted to its list view", true, WM_NOTIFY, 0, kGarbage},
+      {"the form's user data overwritten", false, WM_NULL, 0, kGarbage},
   };
   // Renamed before each message: its new row shows the program still lists.
   HWND marker = targets.CreateTarget("E2E Marker");
