@@ -68,7 +68,10 @@ void TForm1::FormCreate(vcl::TObject*) {
   std::int32_t* ids[3] = {&HotKeyId1, &HotKeyId2, &HotKeyId3};
   for (int i = 0; i < 3; ++i) {
     *ids[i] = ws.GlobalFindAtomA(kHotKeys[i].atom);
-    if (*ids[i] == 0) *ids[i] = ws.GlobalAddAtomA(kHotKeys[i].atom);
+    if (*ids[i] == 0) {
+      *ids[i] = ws.GlobalAddAtomA(kHotKeys[i].atom);
+      AtomAdded[i] = *ids[i] != 0;
+    }
   }
   for (int i = 0; i < 3; ++i) ws.RegisterHotKey(Handle(), *ids[i], platform::kModAlt, kHotKeys[i].vk);
 }
@@ -80,11 +83,12 @@ void TForm1::FormClose(vcl::TObject*, vcl::TCloseAction&) {
   const std::int32_t ids[3] = {HotKeyId1, HotKeyId2, HotKeyId3};
   // The copy that held a hot key owns its atom, whether it added it or found
   // it left by a copy that was killed; a copy that got no hot key found a
-  // running copy's atom and leaves it alone.
-  bool held[3];
-  for (int i = 0; i < 3; ++i) held[i] = ws.UnregisterHotKey(Handle(), ids[i]);
+  // running copy's atom and leaves it alone, unless it added the atom itself
+  // (another program holds the key).
+  bool owned[3];
+  for (int i = 0; i < 3; ++i) owned[i] = ws.UnregisterHotKey(Handle(), ids[i]) || AtomAdded[i];
   for (int i = 0; i < 3; ++i)
-    if (held[i]) ws.GlobalDeleteAtom(static_cast<platform::Atom>(ids[i]));
+    if (owned[i]) ws.GlobalDeleteAtom(static_cast<platform::Atom>(ids[i]));
 }
 
 void TForm1::btn3Click(vcl::TObject*) {

@@ -32,6 +32,7 @@ class TForm1 : public vcl::TForm {
   std::int32_t HotKeyId3 = 0;
   windowlist::Row* CurItem = nullptr;
   platform::Hwnd CurWnd = 0;
+  bool AtomAdded[3] = {false, false, false};  // this copy added the atom
 
   void ListWindows(bool ClearFirst, bool SelectForeground);
   void WMHotKey(vcl::TMessage& Msg);

@@ -81,6 +81,18 @@ TEST_F(FormTest, AtomsLeftByAKilledCopyGoWhenTheNextCopyCloses) {
   for (const char* atom : {"MyHotkey1", "MyHotkey2", "MyHotkey3"}) EXPECT_EQ(desktop.AtomRefs(atom), 0) << atom;
 }
 
+// Another program holds ALT+X: this copy still added its atom, and no copy
+// of ours holds that key to delete it later.
+TEST_F(FormTest, AnAtomThisCopyAddedGoesAtCloseEvenIfItsKeyIsTaken) {
+  Hwnd other = desktop.CreateWindow("Other");
+  ASSERT_TRUE(desktop.RegisterHotKey(other, 7, kModAlt, 'X'));
+  auto form = Start();
+  EXPECT_EQ(desktop.HotKey(kModAlt, 'X')->hwnd, other);
+  Close(*form);
+  for (const char* atom : {"MyHotkey1", "MyHotkey2", "MyHotkey3"}) EXPECT_EQ(desktop.AtomRefs(atom), 0) << atom;
+  EXPECT_EQ(desktop.HotKey(kModAlt, 'X')->hwnd, other);
+}
+
 TEST_F(FormTest, ASecondCopyGetsNoHotKeysAndLeavesTheFirstCopysAtomsAlone) {
   auto first = Start();
   auto second = Start();
