@@ -9,26 +9,6 @@
 #include "windowlist/PrefixIndex.h"
 
 namespace windowlist {
-namespace {
-
-// ASCII letters fold; a double-byte character is kept as it is.
-void FoldCase(const platform::TextRules& rules, std::string_view text, std::string& out) {
-  out.resize(text.size());
-  char* folded = out.data();
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x80 && i + 1 < text.size() && rules.IsLeadByte(c)) {
-      folded[i] = text[i];
-      ++i;
-      folded[i] = text[i];
-    } else {
-      folded[i] = static_cast<char>((c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c);
-    }
-  }
-}
-
-}  // namespace
-
 WindowList::WindowList(const platform::TextRules& rules)
     : rules_(rules), index_(std::make_unique<PrefixIndex>(*this)) {}
 
@@ -77,7 +57,7 @@ Row& WindowList::Add(std::string_view title, std::string handle_text) {
   rules_.SortKey(added.caption_.c_str(), key_buffer_);
   key_bytes_ += key_buffer_;
   key_ends_.push_back(static_cast<std::uint32_t>(key_bytes_.size()));
-  FoldCase(rules_, title, fold_buffer_);
+  rules_.FoldCase(title, fold_buffer_);
   index_->Insert(fold_buffer_, PrefixIndex::RefOf(added));
   if (!first_ || Before(added, *first_)) first_ = &added;
   reordered_ = true;
@@ -86,7 +66,7 @@ Row& WindowList::Add(std::string_view title, std::string handle_text) {
 }
 
 Row* WindowList::Find(std::string_view title) const {
-  FoldCase(rules_, title, fold_buffer_);
+  rules_.FoldCase(title, fold_buffer_);
   const PrefixIndex::Node* node = index_->Lookup(fold_buffer_);
   if (!node) return nullptr;
   const PrefixIndex::RowRef* best = index_->Best(*node);
