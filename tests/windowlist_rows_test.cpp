@@ -155,6 +155,16 @@ TEST_F(RowsTest, ObserverHearsOnceAtTheEndOfAnUpdate) {
   recorder.events.clear();
   rows.SetHandleText(rows.At(0), "3");  // unchanged: nothing to redraw
   EXPECT_TRUE(recorder.events.empty());
+
+  // Only the net change is drawn: rows that end as they began are not.
+  rows.BeginUpdate();
+  rows.SetHandleText(rows.At(2), "8");
+  rows.SetHandleText(rows.At(2), "2");
+  rows.SetSelected(rows.At(1), true);
+  rows.SetSelected(rows.At(0), true);
+  rows.SetSelected(rows.At(1), false);
+  rows.EndUpdate();
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{"changed 0"}));
 }
 
 struct TextCase {

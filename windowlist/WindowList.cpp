@@ -12,7 +12,7 @@ bool WindowList::Before(const Row& a, const Row& b) {
 }
 
 void WindowList::Clear() {
-  changed_.clear();  // their rows go now
+  changes_.clear();  // their rows go now
   rows_.clear();
   by_folded_.clear();
   sel_count_ = 0;
@@ -69,18 +69,20 @@ Row* WindowList::Find(std::string_view title) const {
 
 void WindowList::SetHandleText(Row& row, std::string text) {
   if (row.handle_text_ == text) return;
+  Remember(row);
   row.handle_text_ = std::move(text);
-  Changed(row);
+  Flush();
 }
 
 void WindowList::SetSelected(Row& row, bool selected) {
   if (row.selected_ == selected) return;
+  Remember(row);
   row.selected_ = selected;
   if (selected)
     ++sel_count_;
   else
     --sel_count_;
-  Changed(row);
+  Flush();
 }
 
 void WindowList::EndUpdate() {
@@ -89,22 +91,26 @@ void WindowList::EndUpdate() {
 }
 
 // After a reorder the whole list is drawn again anyway.
-void WindowList::Changed(Row& row) {
-  if (!reordered_) changed_.push_back(&row);
-  Flush();
+void WindowList::Remember(Row& row) {
+  if (reordered_ || row.changing_) return;
+  row.changing_ = true;
+  changes_.push_back(Change{&row, row.handle_text_, row.selected_});
 }
 
 void WindowList::Flush() {
   if (update_depth_ > 0) return;
-  std::vector<Row*> changed = std::move(changed_);
-  changed_.clear();
+  std::vector<Change> changes = std::move(changes_);
+  changes_.clear();
   bool reordered = std::exchange(reordered_, false);
+  for (Change& c : changes) c.row->changing_ = false;
   if (!observer_) return;
   if (reordered) {
     observer_->RowsReordered();
     return;
   }
-  for (Row* row : changed) observer_->RowChanged(IndexOf(*row));
+  for (Change& c : changes)
+    if (c.row->handle_text_ != c.handle_text || c.row->selected_ != c.selected)
+      observer_->RowChanged(IndexOf(*c.row));
 }
 
 }  // namespace windowlist

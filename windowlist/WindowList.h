@@ -24,6 +24,7 @@ class Row {
   std::string caption_;
   std::string handle_text_;
   bool selected_ = false;
+  bool changing_ = false;  // changed in the current update
   std::string sort_key_;
   std::string folded_;      // the caption without letter case
   std::uint64_t added_ = 0;  // orders rows with equal sort keys
@@ -56,14 +57,22 @@ class WindowList {
   void SetSelected(Row& row, bool selected);
   std::size_t SelCount() const { return sel_count_; }
 
-  // Changes between these reach the observer once, at the end.
+  // Changes between these reach the observer once, at the end, and only
+  // those that did not undo themselves.
   void BeginUpdate() { ++update_depth_; }
   void EndUpdate();
   void SetObserver(RowsObserver* observer) { observer_ = observer; }
 
  private:
+  // A row as it was before its first change in an update.
+  struct Change {
+    Row* row;
+    std::string handle_text;
+    bool selected;
+  };
+
   static bool Before(const Row& a, const Row& b);
-  void Changed(Row& row);
+  void Remember(Row& row);
   void Flush();
 
   const platform::TextRules& rules_;
@@ -73,7 +82,7 @@ class WindowList {
   std::size_t sel_count_ = 0;
   int update_depth_ = 0;
   bool reordered_ = false;
-  std::vector<Row*> changed_;
+  std::vector<Change> changes_;
   mutable std::string fold_buffer_;
   RowsObserver* observer_ = nullptr;
 };
