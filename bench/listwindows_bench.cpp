@@ -6,10 +6,10 @@
 //   first_fill  an empty list is filled by ListWindows(false, false)
 //   refresh     a full list is walked again and nothing changes
 //   rebuild     a full list is cleared and filled by ListWindows(true, false)
-// Every scenario ends by reading the first row back, as the display would, so
-// work the list leaves for later (sorting what was added) is counted too.
-// Only the walk is timed (manual timing); building and destroying lists
-// happens outside the timed region.
+// Every scenario ends by reading the first row back, as the display would.
+// walk/bare makes the same calls with no list at all; what a scenario costs
+// beyond it is the list's own cost. Only the walk is timed (manual timing);
+// building and destroying lists happens outside the timed region.
 // The counter ns_per_window is the mean time of one walk divided by the
 // number of windows on the desktop; best_ns_per_window is the same for the
 // fastest walk. The window list runs many short repetitions and reports

@@ -8,6 +8,20 @@ namespace {
 
 unsigned char Fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 
+// GBK's capitals beyond ASCII, each a run of trail bytes under one lead
+// byte with its small letters a fixed step further on: full-width Latin,
+// Greek, Cyrillic.
+struct CaseRun {
+  unsigned char lead, first, last, step;
+};
+constexpr CaseRun kCaseRuns[] = {{0xA3, 0xC1, 0xDA, 0x20}, {0xA6, 0xA1, 0xB8, 0x20}, {0xA7, 0xA1, 0xC1, 0x30}};
+
+unsigned char FoldTrail(unsigned char lead, unsigned char trail) {
+  for (const CaseRun& run : kCaseRuns)
+    if (lead == run.lead && trail >= run.first && trail <= run.last) return trail + run.step;
+  return trail;
+}
+
 bool SameNameIgnoringCase(const std::string& a, const char* b) {
   std::size_t n = std::strlen(b);
   if (a.size() != n) return false;
@@ -123,6 +137,18 @@ void SimDesktop::SortKey(const char* text, std::string& key) const {
   for (const char* p = text; *p; ++p) key += static_cast<char>(Fold(static_cast<unsigned char>(*p)));
   key += '\0';
   for (const char* p = text; *p; ++p) key += (*p >= 'A' && *p <= 'Z') ? '\1' : '\0';
+}
+
+void SimDesktop::FoldCaseInCodePage(std::string_view text, std::string& folded) const {
+  folded.assign(text);
+  for (std::size_t i = 0, n = 0; i < text.size(); i += n) {
+    n = CharLength(*this, text, i);
+    auto c = static_cast<unsigned char>(text[i]);
+    if (n == 1)
+      folded[i] = static_cast<char>(Fold(c));
+    else
+      folded[i + 1] = static_cast<char>(FoldTrail(c, static_cast<unsigned char>(text[i + 1])));
+  }
 }
 
 SimDesktop::Window* SimDesktop::Find(Hwnd hwnd) {

@@ -75,6 +75,7 @@ class SimDesktop final : public WindowSystem {
   // --- WindowSystem ---
   int CompareText(const char* a, const char* b) const override;
   void SortKey(const char* text, std::string& key) const override;
+  // Code page 936 (GBK).
   bool IsLeadByte(unsigned char c) const override { return c >= 0x81 && c <= 0xFE; }
   Hwnd GetWindow(Hwnd hwnd, unsigned cmd) override;
   std::uint32_t GetWindowStyle(Hwnd hwnd) override;
@@ -89,6 +90,9 @@ class SimDesktop final : public WindowSystem {
   Atom GlobalDeleteAtom(Atom atom) override;
   bool RegisterHotKey(Hwnd hwnd, int id, unsigned modifiers, unsigned vk) override;
   bool UnregisterHotKey(Hwnd hwnd, int id) override;
+
+ protected:
+  void FoldCaseInCodePage(std::string_view text, std::string& folded) const override;
 
  private:
   struct Window {

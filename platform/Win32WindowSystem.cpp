@@ -5,6 +5,16 @@
 #include "platform/Win32Handle.h"
 
 namespace platform {
+namespace {
+
+// How many bytes of text come before a lead byte that ends it, if one does.
+std::size_t WholeCharacters(const TextRules& rules, std::string_view text) {
+  std::size_t i = 0;
+  while (i + 1 < text.size()) i += CharLength(rules, text, i);
+  return i < text.size() && rules.IsLeadByte(text[i]) ? i : text.size();
+}
+
+}  // namespace
 
 int Win32WindowSystem::CompareText(const char* a, const char* b) const {
   return ::lstrcmpA(a, b);
@@ -25,6 +35,23 @@ void Win32WindowSystem::SortKey(const char* text, std::string& key) const {
 
 bool Win32WindowSystem::IsLeadByte(unsigned char c) const {
   return ::IsDBCSLeadByte(c) != FALSE;
+}
+
+// CharLowerBuffA folds as the system does for the ANSI code page, a
+// double-byte character as one. A lead byte that ends the text would come
+// back as '?', so it is left out and kept.
+void Win32WindowSystem::FoldCaseInCodePage(std::string_view text, std::string& folded) const {
+  folded.assign(text);
+  std::size_t whole = WholeCharacters(*this, text);
+  if (::CharLowerBuffA(folded.data(), static_cast<DWORD>(whole)) == whole) return;
+  // A small letter missing from the code page came back as one '?' byte and
+  // shifted the rest: fold one character at a time, keeping those.
+  folded.assign(text);
+  for (std::size_t i = 0, n = 0; i < whole; i += n) {
+    n = CharLength(*this, text, i);
+    char one[2] = {text[i], n == 2 ? text[i + 1] : '\0'};
+    if (::CharLowerBuffA(one, static_cast<DWORD>(n)) == n) folded.replace(i, n, one, n);
+  }
 }
 
 Hwnd Win32WindowSystem::GetWindow(Hwnd hwnd, unsigned cmd) {

@@ -23,6 +23,9 @@ class Win32WindowSystem final : public WindowSystem {
   Atom GlobalDeleteAtom(Atom atom) override;
   bool RegisterHotKey(Hwnd hwnd, int id, unsigned modifiers, unsigned vk) override;
   bool UnregisterHotKey(Hwnd hwnd, int id) override;
+
+ protected:
+  void FoldCaseInCodePage(std::string_view text, std::string& folded) const override;
 };
 
 }  // namespace platform

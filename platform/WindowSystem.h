@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -34,7 +35,34 @@ class TextRules {
   virtual void SortKey(const char* text, std::string& key) const = 0;
   // True for the first byte of a double-byte character in the ANSI code page.
   virtual bool IsLeadByte(unsigned char c) const = 0;
+  // Letter case folded by the code page's own rules, a character at a time:
+  // a double-byte character folds whole or not at all, a lead byte that ends
+  // the text stays as it is, and the result is as long as text.
+  void FoldCase(std::string_view text, std::string& folded) const {
+    if (!FoldAscii(text, folded)) FoldCaseInCodePage(text, folded);
+  }
+
+ protected:
+  // FoldCase for text that is not all ASCII.
+  virtual void FoldCaseInCodePage(std::string_view text, std::string& folded) const = 0;
+
+ private:
+  // Most titles are plain ASCII, which needs no code page at all.
+  static bool FoldAscii(std::string_view text, std::string& folded) {
+    folded.resize(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      char c = text[i];
+      if (static_cast<unsigned char>(c) >= 0x80) return false;
+      folded[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+    }
+    return true;
+  }
 };
+
+// The length in bytes of the character that starts at text[i].
+inline std::size_t CharLength(const TextRules& rules, std::string_view text, std::size_t i) {
+  return i + 1 < text.size() && rules.IsLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
+}
 
 class WindowSystem : public TextRules {
  public:

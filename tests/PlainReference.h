@@ -74,17 +74,19 @@ class Reference {
   const std::vector<RefRow>& rows() const { return rows_; }
 
  private:
-  static bool IsLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-  static char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+  std::string Folded(const std::string& character) const {
+    std::string folded;
+    desktop_.FoldCase(character, folded);
+    return folded;
+  }
 
-  // Does caption begin with title, letters compared without case?
-  static bool StartsWith(const std::string& caption, const std::string& title) {
+  // Does caption begin with title, compared a character at a time without
+  // letter case?
+  bool StartsWith(const std::string& caption, const std::string& title) const {
     if (title.size() > caption.size()) return false;
-    bool trail = false;
-    for (std::size_t i = 0; i < title.size(); ++i) {
-      bool same = trail ? caption[i] == title[i] : Lower(caption[i]) == Lower(title[i]);
-      if (!same) return false;
-      trail = !trail && IsLead(static_cast<unsigned char>(caption[i]));
+    for (std::size_t i = 0, n = 0; i < title.size(); i += n) {
+      n = platform::CharLength(desktop_, title, i);
+      if (Folded(caption.substr(i, n)) != Folded(title.substr(i, n))) return false;
     }
     return true;
   }

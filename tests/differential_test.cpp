@@ -31,7 +31,8 @@ struct Shape {
 
 // Small desktops with short titles of few symbols, so that titles often
 // begin with one another.
-const Shape kSmall = {12, {"a", "A", "b", "B", " ", "-", "\xB4\xB0", "\x81\x41", "\x81\x61"}, 4};
+const Shape kSmall = {
+    12, {"a", "A", "b", "B", " ", "-", "\xB4\xB0", "\x81\x41", "\x81\x61", "\xA3\xC1", "\xA3\xE1", "\xA3"}, 4};
 
 // Hundreds of windows whose titles share long runs, numbers and case
 // variants: what sorting many rows at once and long common starts exercise.

@@ -213,6 +213,14 @@ TEST_F(FormTest, PaintRefreshesAndButtonsRebuildAndSelect) {
   form->DoPaint();  // nothing new: the control is not touched
   EXPECT_EQ(vcl::headless::Writes().resets, writes.resets);
   EXPECT_EQ(vcl::headless::Writes().row_changes, writes.row_changes);
+  // Two windows with one title share a row: each walk gives it the front
+  // window's handle and then the back one's again, so it ends as it began.
+  Hwnd second_mail = desktop.CreateWindow("Mail");
+  form->DoPaint();
+  form->DoPaint();
+  EXPECT_EQ(vcl::headless::Writes().resets, writes.resets);
+  EXPECT_EQ(vcl::headless::Writes().row_changes, writes.row_changes);
+  desktop.DestroyWindow(second_mail);
 
   Select(*form, {"Mail"});
   form->btn3.Click();

@@ -11,6 +11,10 @@
 namespace windowlist {
 namespace {
 
+// "ＡＢＣ文档" and "ａｂｃ文档" in GBK.
+const char kFullWidthCapital[] = "\xA3\xC1\xA3\xC2\xA3\xC3\xCE\xC4\xB5\xB5";
+const char kFullWidthSmall[] = "\xA3\xE1\xA3\xE2\xA3\xE3\xCE\xC4\xB5\xB5";
+
 class RowsTest : public testing::Test {
  protected:
   std::vector<std::string> Captions() {
@@ -60,7 +64,16 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"ChineseCaption", {"\xB4\xB0\xBF\xDA test", "z"}, "\xB4\xB0", "\xB4\xB0\xBF\xDA test"},
         // A trail byte that looks like 'A' is part of a character, not a letter.
         FindCase{"TrailByteIsNotFolded", {"\x81\x41x", "zz"}, "\x81\x61", nullptr},
-        FindCase{"DoubleByteTitleMatches", {"\x81\x41x", "zz"}, "\x81\x41X", "\x81\x41x"}),
+        FindCase{"DoubleByteTitleMatches", {"\x81\x41x", "zz"}, "\x81\x41X", "\x81\x41x"},
+        // Code page 936 letters with two cases: full-width Latin, Greek, Cyrillic.
+        FindCase{"FullWidthSmallFindsCapital", {kFullWidthCapital, "zz"}, kFullWidthSmall, kFullWidthCapital},
+        FindCase{"FullWidthCapitalFindsSmall", {kFullWidthSmall, "zz"}, kFullWidthCapital, kFullWidthSmall},
+        FindCase{"GreekAnyCase", {"\xA6\xA1\xA6\xB8 x", "zz"}, "\xA6\xC1\xA6\xD8", "\xA6\xA1\xA6\xB8 x"},
+        FindCase{"CyrillicAnyCase", {"\xA7\xF1\xA7\xD1", "zz"}, "\xA7\xC1\xA7\xA1", "\xA7\xF1\xA7\xD1"},
+        // A title cut after a lead byte still begins the longer caption.
+        FindCase{"TitleEndingInALeadByte", {kFullWidthCapital, "zz"}, "\xA3", kFullWidthCapital},
+        // 'A' and 'a' as trail bytes are different characters.
+        FindCase{"TrailBytesOfFoldingLeadsStay", {"\xA3\x41", "zz"}, "\xA3\x61", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RowsTest, AddKeepsCaptionOrderAndReturnsTheNewRow) {
@@ -142,6 +155,16 @@ TEST_F(RowsTest, ObserverHearsOnceAtTheEndOfAnUpdate) {
   recorder.events.clear();
   rows.SetHandleText(rows.At(0), "3");  // unchanged: nothing to redraw
   EXPECT_TRUE(recorder.events.empty());
+
+  // Only the net change is drawn: rows that end as they began are not.
+  rows.BeginUpdate();
+  rows.SetHandleText(rows.At(2), "8");
+  rows.SetHandleText(rows.At(2), "2");
+  rows.SetSelected(rows.At(1), true);
+  rows.SetSelected(rows.At(0), true);
+  rows.SetSelected(rows.At(1), false);
+  rows.EndUpdate();
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{"changed 0"}));
 }
 
 struct TextCase {

@@ -1,115 +1,88 @@
 #include "windowlist/WindowList.h"
 
 #include <algorithm>
-#include <bit>
-#include <iterator>
 #include <utility>
 
-#include "windowlist/KeySort.h"
-#include "windowlist/PrefixIndex.h"
-
 namespace windowlist {
-namespace {
 
-// ASCII letters fold; a double-byte character is kept as it is.
-void FoldCase(const platform::TextRules& rules, std::string_view text, std::string& out) {
-  out.resize(text.size());
-  char* folded = out.data();
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x80 && i + 1 < text.size() && rules.IsLeadByte(c)) {
-      folded[i] = text[i];
-      ++i;
-      folded[i] = text[i];
-    } else {
-      folded[i] = static_cast<char>((c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c);
-    }
-  }
-}
-
-}  // namespace
-
-WindowList::WindowList(const platform::TextRules& rules)
-    : rules_(rules), index_(std::make_unique<PrefixIndex>(*this)) {}
-
-WindowList::~WindowList() = default;
-
-std::string_view WindowList::KeyOf(std::uint32_t ordinal) const {
-  std::uint32_t begin = ordinal == 0 ? 0 : key_ends_[ordinal - 1];
-  return std::string_view(key_bytes_).substr(begin, key_ends_[ordinal] - begin);
-}
-
-// Rows with the same key keep the order they were added in.
-bool WindowList::Before(const Row& a, const Row& b) const {
-  int order = KeyOf(a).compare(KeyOf(b));
-  return order < 0 || (order == 0 && a.ordinal_ < b.ordinal_);
+// Display order: by sort key, equal keys in the order added.
+bool WindowList::Before(const Row& a, const Row& b) {
+  int order = a.sort_key_.compare(b.sort_key_);
+  return order < 0 || (order == 0 && a.added_ < b.added_);
 }
 
 void WindowList::Clear() {
-  order_.clear();
-  used_ = 0;
-  key_bytes_.clear();
-  key_ends_.clear();
-  index_->Clear();
-  first_ = nullptr;
+  changes_.clear();  // their rows go now
+  rows_.clear();
+  by_folded_.clear();
   sel_count_ = 0;
-  changed_.clear();
   reordered_ = true;
   Flush();
 }
 
-Row& WindowList::At(std::size_t index) {
-  if (order_.size() != used_) MergePending();
-  return storage_[order_.at(index)];
-}
-
-std::size_t WindowList::IndexOf(const Row& row) {
-  if (order_.size() != used_) MergePending();
-  return rank_[row.ordinal_];
+std::size_t WindowList::IndexOf(const Row& row) const {
+  auto it = std::lower_bound(rows_.begin(), rows_.end(), row,
+                             [](const std::unique_ptr<Row>& r, const Row& x) { return Before(*r, x); });
+  return static_cast<std::size_t>(it - rows_.begin());
 }
 
 Row& WindowList::Add(std::string_view title, std::string handle_text) {
-  if (used_ == storage_.size()) storage_.emplace_back().ordinal_ = static_cast<std::uint32_t>(used_);
-  Row& added = storage_[used_++];
-  added.selected_ = false;
-  added.caption_ = title;
-  added.handle_text_ = std::move(handle_text);
-  rules_.SortKey(added.caption_.c_str(), key_buffer_);
-  key_bytes_ += key_buffer_;
-  key_ends_.push_back(static_cast<std::uint32_t>(key_bytes_.size()));
-  FoldCase(rules_, title, fold_buffer_);
-  index_->Insert(fold_buffer_, PrefixIndex::RefOf(added));
-  if (!first_ || Before(added, *first_)) first_ = &added;
+  auto row = std::make_unique<Row>();
+  row->caption_ = title;
+  row->handle_text_ = std::move(handle_text);
+  rules_.SortKey(row->caption_.c_str(), row->sort_key_);
+  rules_.FoldCase(title, row->folded_);
+  row->added_ = added_++;
+  Row& added = *row;
+  // After every row with the same key, so those keep the order added.
+  auto place = std::upper_bound(rows_.begin(), rows_.end(), added,
+                                [](const Row& x, const std::unique_ptr<Row>& r) { return Before(x, *r); });
+  rows_.insert(place, std::move(row));
+  auto folded_place = std::upper_bound(by_folded_.begin(), by_folded_.end(), added.folded_,
+                                       [](const std::string& f, const Row* r) { return f < r->folded_; });
+  by_folded_.insert(folded_place, &added);
   reordered_ = true;
   Flush();
   return added;
 }
 
+// The captions that begin with the title sit together in by_folded_; of
+// them the one first in display order wins, unless it is at index 0, which
+// is tried last.
 Row* WindowList::Find(std::string_view title) const {
-  FoldCase(rules_, title, fold_buffer_);
-  const PrefixIndex::Node* node = index_->Lookup(fold_buffer_);
-  if (!node) return nullptr;
-  const PrefixIndex::RowRef* best = index_->Best(*node);
-  if (!best[0]) return nullptr;
-  // Index 0 is tried last.
-  bool first_is_best = first_ && best[0] == PrefixIndex::RefOf(*first_);
-  return index_->RowOf((first_is_best && best[1]) ? best[1] : best[0]);
+  rules_.FoldCase(title, fold_buffer_);
+  std::string_view prefix = fold_buffer_;
+  auto it = std::lower_bound(by_folded_.begin(), by_folded_.end(), prefix,
+                             [](const Row* r, std::string_view p) { return r->folded_ < p; });
+  Row* first = nullptr;
+  Row* second = nullptr;
+  for (; it != by_folded_.end() && (*it)->folded_.starts_with(prefix); ++it) {
+    if (!first || Before(**it, *first)) {
+      second = first;
+      first = *it;
+    } else if (!second || Before(**it, *second)) {
+      second = *it;
+    }
+  }
+  return (second && first == rows_.front().get()) ? second : first;
 }
 
 void WindowList::SetHandleText(Row& row, std::string text) {
   if (row.handle_text_ == text) return;
+  Remember(row);
   row.handle_text_ = std::move(text);
-  Changed(row);
+  Flush();
 }
 
 void WindowList::SetSelected(Row& row, bool selected) {
   if (row.selected_ == selected) return;
+  Remember(row);
   row.selected_ = selected;
   if (selected)
     ++sel_count_;
   else
     --sel_count_;
-  Changed(row);
+  Flush();
 }
 
 void WindowList::EndUpdate() {
@@ -117,65 +90,27 @@ void WindowList::EndUpdate() {
   Flush();
 }
 
-// Sorting what was added since the last merge and merging it in costs far
-// less than sorting the whole list on every add, and gives the same order.
-void WindowList::MergePending() {
-  std::vector<KeyItem> keys;
-  keys.reserve(used_ - order_.size());
-  for (std::size_t i = order_.size(); i < used_; ++i) {
-    std::string_view key = KeyOf(static_cast<std::uint32_t>(i));
-    keys.push_back(KeyItem{reinterpret_cast<const unsigned char*>(key.data()), static_cast<std::uint32_t>(key.size()),
-                           static_cast<std::uint32_t>(i)});
-  }
-  SortByKey(keys);
-  if (order_.empty()) {
-    order_.reserve(keys.size());
-    for (const KeyItem& k : keys) order_.push_back(k.tag);
-  } else {
-    std::vector<std::uint32_t> sorted;
-    sorted.reserve(keys.size());
-    for (const KeyItem& k : keys) sorted.push_back(k.tag);
-    auto before = [this](std::uint32_t a, std::uint32_t b) {
-      return Before(storage_[a], storage_[b]);
-    };
-    std::vector<std::uint32_t> merged;
-    merged.reserve(order_.size() + sorted.size());
-    if (sorted.size() * static_cast<std::size_t>(std::bit_width(order_.size())) < order_.size()) {
-      // A few added rows: each goes before the first listed row it sorts
-      // before, as the merge below places it, found by binary search
-      // instead of a pass over the whole list.
-      auto from = order_.begin();
-      for (std::uint32_t row : sorted) {
-        auto to = std::upper_bound(from, order_.end(), row, before);
-        merged.insert(merged.end(), from, to);
-        merged.push_back(row);
-        from = to;
-      }
-      merged.insert(merged.end(), from, order_.end());
-    } else {
-      std::merge(order_.begin(), order_.end(), sorted.begin(), sorted.end(), std::back_inserter(merged), before);
-    }
-    order_ = std::move(merged);
-  }
-  if (rank_.size() < used_) rank_.resize(used_);
-  for (std::size_t i = 0; i < order_.size(); ++i) rank_[order_[i]] = static_cast<std::uint32_t>(i);
-}
-
-void WindowList::Changed(Row& row) {
-  if (!reordered_) changed_.push_back(&row);
-  Flush();
+// After a reorder the whole list is drawn again anyway.
+void WindowList::Remember(Row& row) {
+  if (reordered_ || row.changing_) return;
+  row.changing_ = true;
+  changes_.push_back(Change{&row, row.handle_text_, row.selected_});
 }
 
 void WindowList::Flush() {
   if (update_depth_ > 0) return;
-  if (observer_) {
-    if (reordered_)
-      observer_->RowsReordered();
-    else
-      for (Row* row : changed_) observer_->RowChanged(IndexOf(*row));
+  std::vector<Change> changes = std::move(changes_);
+  changes_.clear();
+  bool reordered = std::exchange(reordered_, false);
+  for (Change& c : changes) c.row->changing_ = false;
+  if (!observer_) return;
+  if (reordered) {
+    observer_->RowsReordered();
+    return;
   }
-  reordered_ = false;
-  changed_.clear();
+  for (Change& c : changes)
+    if (c.row->handle_text_ != c.handle_text || c.row->selected_ != c.selected)
+      observer_->RowChanged(IndexOf(*c.row));
 }
 
 }  // namespace windowlist

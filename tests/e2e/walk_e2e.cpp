@@ -1,6 +1,7 @@
 // The window walk through the real Win32 calls, against windows of our own.
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/Win32Handle.h"
 #include "platform/Win32WindowSystem.h"
@@ -19,6 +20,27 @@ const char kChinese[] = "E2E \xD6\xD0\xCE\xC4\xB4\xB0\xBF\xDA";  // "E2E 中文�
 const char kOrderPrefix[] = "E2E order ";
 const char* const kOrderTitles[] = {"E2E order co-op", "E2E order coop", "E2E order Zeta", "E2E order zebra",
                                     "E2E order 123",   "E2E order _x",   "E2E order \xB0\xA1"};
+
+// "E2E ＡＢＣ文档" and "E2E ａｂｃ文档" in GBK: one title in two letter cases.
+const char kFullWidthCapital[] = "E2E \xA3\xC1\xA3\xC2\xA3\xC3\xCE\xC4\xB5\xB5";
+const char kFullWidthSmall[] = "E2E \xA3\xE1\xA3\xE2\xA3\xE3\xCE\xC4\xB5\xB5";
+
+// Text and what the system's folding makes of it in code page 936.
+const std::pair<const char*, const char*> kFoldings[] = {
+    {kFullWidthCapital, "e2e \xA3\xE1\xA3\xE2\xA3\xE3\xCE\xC4\xB5\xB5"},
+    {"\xA6\xA1\xA6\xB8 \xA7\xA1\xA7\xC1", "\xA6\xC1\xA6\xD8 \xA7\xD1\xA7\xF1"},  // Greek, Cyrillic
+    {"\x81\x41\x81\x5A", "\x81\x41\x81\x5A"},  // trail bytes that look like 'A' and 'Z'
+    {"AB\xA3", "ab\xA3"},                            // a title cut after a lead byte
+    // Roman numeral eleven, whose small form code page 936 lacks, stays.
+    {"\xA2\xFB\xA3\xC1", "\xA2\xFB\xA3\xE1"},
+};
+
+// Whether a is further back in the Z order than b.
+bool Behind(HWND a, HWND b) {
+  for (HWND w = GetWindow(b, GW_HWNDNEXT); w; w = GetWindow(w, GW_HWNDNEXT))
+    if (w == a) return true;
+  return false;
+}
 
 // Our own window to start the walk from, as the main form does: fixed frame.
 HWND MakeStartWindow() {
@@ -105,5 +127,26 @@ int main(int argc, char** argv) {
   CHECK_EQ(Utf8FromAnsi(walk.Ours()), Utf8FromAnsi(Row("E2E Mailbox - Inbox", mail)));
   platform::ShowWindowNoWait(walk.ws, platform::ToHwnd(alpha), platform::kSwShow);
   CHECK(WaitFor([&] { return IsWindowVisible(alpha) != FALSE; }, 2000));
+
+  Section("letter case folds by the code page's rules");
+  for (auto [text, expected_fold] : kFoldings) {
+    std::string folded;
+    walk.ws.FoldCase(text, folded);
+    CHECK_EQ(Utf8FromAnsi(folded), Utf8FromAnsi(expected_fold));
+  }
+
+  Section("titles that differ only in letter case share a row");
+  HWND capital = targets.CreateTarget(kFullWidthCapital);
+  HWND small = targets.CreateTarget(kFullWidthSmall);
+  walk.List(false, false);
+  HWND back = Behind(capital, small) ? capital : small;
+  std::string caption = back == capital ? kFullWidthSmall : kFullWidthCapital;  // the front one's
+  std::string shared;
+  for (std::size_t i = 0; i < walk.rows.Count(); ++i) {
+    const auto& r = walk.rows.At(i);
+    if (r.Caption() == kFullWidthCapital || r.Caption() == kFullWidthSmall)
+      shared += r.Caption() + "=" + r.HandleText() + ";";
+  }
+  CHECK_EQ(Utf8FromAnsi(shared), Utf8FromAnsi(Row(caption.c_str(), back)));
   return Report();
 }
