@@ -124,8 +124,9 @@ EOF
 # refresh (the form invalidated), a repaint from outside (InvalidateRect +
 # UpdateWindow) and a rebuild against the literal walk (GetWindow +
 # GetWindowInfo + GetWindowTextA) over the same windows in the same round.
-# Goals: to a filled list at most 1.2x the empty program; refresh and rebuild
-# at most 1.2x the literal walk; a repaint from outside at most 0.6x.
+# Goals: to a filled list at most 1.2x the empty program (the fastest of ten
+# starts each, as load only adds time); refresh and rebuild at most 1.2x the
+# literal walk; a repaint from outside at most 0.6x (medians of the rounds).
 wine_section() {
   echo "== wine: the program under Wine, start-up and 1,000 windows =="
   local build

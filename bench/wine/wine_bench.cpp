@@ -226,14 +226,16 @@ void TimeStartUp(const std::string& empty_exe, const std::string& exe, int start
     visible_ratio.push_back(o.visible / e.ready);
     filled_ratio.push_back(o.ready / e.ready);
   }
-  Record("start_empty", empty_ready);
-  Record("start_visible", visible);
-  Record("start_filled", filled);
+  Stats e_ms = Record("start_empty", empty_ready), v_ms = Record("start_visible", visible),
+        f_ms = Record("start_filled", filled);
   Stats v = Record("start_visible_per_empty", visible_ratio, "x");
   Stats f = Record("start_filled_per_empty", filled_ratio, "x");
-  Goal("start_filled<=1.2x_empty", f.median <= 1.2,
-       Format("%.2fx the empty program to a filled list, %.2fx to visible (medians of pairs); %.1f / %.1f ms",
-              f.median, v.median, Of(filled).median, Of(empty_ready).median));
+  // Other programs on the machine only ever add time: the fastest starts are compared, and
+  // the pairs' ratios say how much the load moved them.
+  Goal("start_filled<=1.2x_empty", f_ms.min <= 1.2 * e_ms.min,
+       Format("%.2fx the empty program to a filled list, %.2fx to visible (fastest of %d: %.1f / %.1f ms)",
+              f_ms.min / e_ms.min, v_ms.min / e_ms.min, starts, f_ms.min, e_ms.min));
+  Log("     medians of the pairs' ratios: %.2fx to a filled list, %.2fx to visible", f.median, v.median);
 }
 
 // The program's paint, timed from outside, is over when PaintOver says so: a new window must
