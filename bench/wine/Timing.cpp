@@ -14,7 +14,9 @@ namespace {
 std::vector<std::string> g_figures;
 int g_problems = 0;
 
-void Figure(const std::string& name, double value) { g_figures.push_back(Format("FIGURE %s %.3f", name.c_str(), value)); }
+void Figure(const std::string& name, double value) {
+  g_figures.push_back(Format("FIGURE %s %.3f", name.c_str(), value));
+}
 
 }  // namespace
 
