@@ -58,11 +58,10 @@ Hwnd Win32WindowSystem::GetWindow(Hwnd hwnd, unsigned cmd) {
   return ToHwnd(::GetWindow(ToHWND(hwnd), cmd));
 }
 
+// The style GetWindowInfo would give, without the rectangles and states it
+// also works out (most of a walk's cost under Wine); 0 for a window gone.
 std::uint32_t Win32WindowSystem::GetWindowStyle(Hwnd hwnd) {
-  WINDOWINFO info{};
-  info.cbSize = sizeof info;
-  ::GetWindowInfo(ToHWND(hwnd), &info);
-  return info.dwStyle;
+  return static_cast<std::uint32_t>(::GetWindowLongW(ToHWND(hwnd), GWL_STYLE));
 }
 
 int Win32WindowSystem::GetWindowTextA(Hwnd hwnd, char* buffer, int max) {

@@ -119,24 +119,29 @@ print(f"native: {misses} goal(s) missed" if misses else "native: all goals met")
 EOF
 }
 
-# --- wine: the real program under Wine with 1,000 windows listed ------------
-# A repaint refresh and a rebuild against the bare walk (GetWindow +
-# GetWindowInfo + GetWindowTextA) over the same windows in the same run, and
-# the time from a key press to its effect.
-# Goals: refresh and rebuild at most 2x the bare walk; ALT+X under 20 ms;
-# ALT+S within 2x the bare walk.
+# --- wine: the real program under Wine ---------------------------------------
+# Start-up against an empty program with a list view (bench/wine/empty_window.cpp),
+# the two started in turn; then, with 1,000 windows of another process listed, a
+# refresh (the form invalidated), a repaint from outside (InvalidateRect +
+# UpdateWindow) and a rebuild against the literal walk (GetWindow +
+# GetWindowInfo + GetWindowTextA) over the same windows in the same round.
+# Goals: to a filled list at most 1.2x the empty program (the fastest of ten
+# starts each, as load only adds time); refresh and rebuild at most 1.2x the
+# literal walk; a repaint from outside at most 0.6x (medians of the rounds).
 wine_section() {
-  echo "== wine: the program under Wine, 1,000 windows =="
+  echo "== wine: the program under Wine, start-up and 1,000 windows =="
   local build
   build=$("$ROOT/scripts/e2e-build-dir.sh")
   if ! { cmake --preset "${build#build/}" >"$OUT/wine-build.log" 2>&1 &&
-         cmake --build --preset "${build#build/}" --target wine_bench orvexa >>"$OUT/wine-build.log" 2>&1; }; then
+         cmake --build --preset "${build#build/}" --target wine_bench empty_window orvexa >>"$OUT/wine-build.log" 2>&1; }; then
     echo "wine: build FAILED (see $OUT/wine-build.log)"
     return 1
   fi
+  [ -r /proc/loadavg ] && echo "load average before the run: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) CPUs"
+  local dir=$ROOT/$build
   ORVEXA_BENCH_FIGURES="$OUT/wine-figures.txt" \
-    "$ROOT/bench/wine/run-wine-bench.sh" "$ROOT/$build/bench/wine/wine_bench.exe" "$ROOT/$build/app/orvexa.exe" \
-    >"$OUT/wine.log" 2>&1
+    "$ROOT/bench/wine/run-wine-bench.sh" "$dir/bench/wine/wine_bench.exe" "$dir/bench/wine/empty_window.exe" \
+    "$dir/app/orvexa.exe" >"$OUT/wine.log" 2>&1
   local rc=$?
   sed -n '/^== summary/,$p' "$OUT/wine.log"
   return $rc

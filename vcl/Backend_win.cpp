@@ -145,10 +145,14 @@ void OnNcDestroy(HWND hwnd) {
   Forms().erase(hwnd);
 }
 
+// Another program's UpdateWindow sends a WM_PAINT that can arrive after this
+// thread took the queued one for the same invalidation: nothing is left to
+// paint then, and a second walk would only double the cost.
 void OnPaint(HWND hwnd, TForm& form) {
+  bool due = GetUpdateRect(hwnd, nullptr, FALSE) != FALSE;
   PAINTSTRUCT ps;
   BeginPaint(hwnd, &ps);
-  form.DoPaint();
+  if (due) form.DoPaint();
   EndPaint(hwnd, &ps);
 }
 
