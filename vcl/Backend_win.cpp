@@ -35,21 +35,22 @@ std::wstring Widen(const std::string& text, UINT code_page) {
   return out;
 }
 
-// The form of each form window; not the window's user data, which any
-// program can overwrite.
-std::map<HWND, TForm*>& Forms() {
-  static std::map<HWND, TForm*> forms;
-  return forms;
+// What the framework keeps for each form window: not in the window's user
+// data or extra bytes, which any program can overwrite.
+struct FormWindow {
+  TForm* form;
+  HFONT font;  // made once, given to every control, deleted with the window
+};
+
+std::map<HWND, FormWindow>& FormWindows() {
+  static std::map<HWND, FormWindow> windows;
+  return windows;
 }
 
-TForm* FormOf(HWND hwnd) {
-  auto it = Forms().find(hwnd);
-  return it == Forms().end() ? nullptr : it->second;
+FormWindow* FormWindowOf(HWND hwnd) {
+  auto it = FormWindows().find(hwnd);
+  return it == FormWindows().end() ? nullptr : &it->second;
 }
-
-// The form window keeps its font in its extra bytes, as the system's
-// controls keep theirs.
-constexpr int kFontSlot = 0;
 
 HFONT FormFont(const TForm& form) {
   return CreateFontW(Scale(form.FontHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
@@ -135,14 +136,10 @@ LRESULT CALLBACK DropPostedNotify(int code, WPARAM wparam, LPARAM lparam) {
   return CallNextHookEx(nullptr, code, wparam, lparam);
 }
 
-void OnCreate(HWND hwnd, const TForm& form) {
-  SetWindowLongPtrW(hwnd, kFontSlot, reinterpret_cast<LONG_PTR>(FormFont(form)));
-}
-
 // After the controls, which used the font to the end.
-void OnNcDestroy(HWND hwnd) {
-  DeleteObject(reinterpret_cast<HFONT>(SetWindowLongPtrW(hwnd, kFontSlot, 0)));
-  Forms().erase(hwnd);
+void OnNcDestroy(HWND hwnd, const FormWindow& window) {
+  DeleteObject(window.font);
+  FormWindows().erase(hwnd);
 }
 
 // Another program's UpdateWindow sends a WM_PAINT that can arrive after this
@@ -171,15 +168,17 @@ LRESULT OnSysCommand(HWND hwnd, TForm& form, WPARAM wparam, LPARAM lparam) {
 }
 
 LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  if (msg == WM_NCCREATE) Forms()[hwnd] = static_cast<TForm*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
-  TForm* form = FormOf(hwnd);
+  if (msg == WM_NCCREATE)
+    FormWindows()[hwnd] = {static_cast<TForm*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams), nullptr};
+  FormWindow* window = FormWindowOf(hwnd);
+  TForm* form = window ? window->form : nullptr;
   if (!form) return DefWindowProcW(hwnd, msg, wparam, lparam);
   return Guarded([&]() -> LRESULT {
     if (form->HasMessageHandler(msg)) return form->Perform(msg, wparam, lparam);
     switch (msg) {
-      case WM_CREATE: OnCreate(hwnd, *form); return 0;
-      case WM_GETFONT: return GetWindowLongPtrW(hwnd, kFontSlot);
-      case WM_NCDESTROY: OnNcDestroy(hwnd); break;
+      case WM_CREATE: window->font = FormFont(*form); return 0;
+      case WM_GETFONT: return reinterpret_cast<LRESULT>(window->font);
+      case WM_NCDESTROY: OnNcDestroy(hwnd, *window); break;
       case WM_PAINT: OnPaint(hwnd, *form); return 0;
       case WM_CLOSE: OnClose(hwnd, *form); return 0;
       case WM_DESTROY:
@@ -216,12 +215,11 @@ LRESULT CALLBACK ApplicationProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpar
   return DefWindowProcW(hwnd, msg, wparam, lparam);
 }
 
-void RegisterClassOnce(const wchar_t* name, WNDPROC proc, HBRUSH background, int extra_bytes) {
+void RegisterClassOnce(const wchar_t* name, WNDPROC proc, HBRUSH background) {
   WNDCLASSEXW wc{};
   if (GetClassInfoExW(GetModuleHandleW(nullptr), name, &wc)) return;
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = proc;
-  wc.cbWndExtra = extra_bytes;
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.hIcon = LoadIconW(wc.hInstance, L"MAINICON");
   wc.hIconSm = wc.hIcon;
@@ -246,7 +244,7 @@ HWND CreateChild(TForm& parent, TControl& control, DWORD ex_style, const wchar_t
 platform::Hwnd CreateApplicationWindow(const std::string& title) {
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&icc);
-  RegisterClassOnce(kApplicationClass, ApplicationProc, nullptr, 0);
+  RegisterClassOnce(kApplicationClass, ApplicationProc, nullptr);
   // Zero-sized but visible: its only job is the taskbar button.
   HWND hwnd = CreateWindowExW(0, kApplicationClass, Widen(title, 936).c_str(),
                               WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
@@ -256,7 +254,7 @@ platform::Hwnd CreateApplicationWindow(const std::string& title) {
 }
 
 platform::Hwnd CreateFormWindow(TForm& form, platform::Hwnd owner) {
-  RegisterClassOnce(form.ClassName(), FormProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), sizeof(HFONT));
+  RegisterClassOnce(form.ClassName(), FormProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
   DWORD style = WS_CAPTION | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
   if (form.BorderIcons & biSystemMenu) style |= WS_SYSMENU;
   if (form.BorderIcons & biMinimize) style |= WS_MINIMIZEBOX;
