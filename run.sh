@@ -27,5 +27,14 @@ wine_desktop_run "$build/tests/e2e/showcase.exe" "$exe"
 wait "$WINE_RUN_PID" || { echo "run.sh: the program could not be shown" >&2; exit 1; }
 shot=${ORVEXA_SHOT:-$PWD/build/orvexa-screen.png}
 # the virtual desktop only, not the rest of the X screen
-import -window root -display "$DISPLAY" -crop "$ORVEXA_DESKTOP_SIZE+0+0" +repage "$shot"
+desktop() { import -window root -display "$DISPLAY" -crop "$ORVEXA_DESKTOP_SIZE+0+0" +repage "$1"; }
+# the taskbar catches up a moment later: wait until the screen stays still
+last=""
+for _ in $(seq 30); do
+  now=$(desktop rgb:- | md5sum)
+  [ "$now" = "$last" ] && break
+  last=$now
+  sleep 0.3
+done
+desktop "$shot"
 echo "screenshot: $shot"
