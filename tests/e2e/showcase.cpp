@@ -14,20 +14,6 @@ using namespace w32test;
 
 namespace {
 
-struct Shown {
-  DWORD pid;
-  HWND hwnd = nullptr;
-};
-
-BOOL CALLBACK FindShownProc(HWND hwnd, LPARAM lp) {
-  auto* s = reinterpret_cast<Shown*>(lp);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(hwnd, &pid);
-  if (pid != s->pid || !IsWindowVisible(hwnd) || GetWindow(hwnd, GW_OWNER)) return TRUE;
-  s->hwnd = hwnd;
-  return FALSE;
-}
-
 // Starts a program and waits for its main window to show; nullptr if it never does.
 HWND StartAndWait(const char* program) {
   STARTUPINFOA si{};
@@ -35,11 +21,12 @@ HWND StartAndWait(const char* program) {
   PROCESS_INFORMATION pi{};
   std::string cmd = program;
   if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return nullptr;
-  Shown s{pi.dwProcessId};
-  WaitFor([&] { return !EnumWindows(FindShownProc, reinterpret_cast<LPARAM>(&s)) && s.hwnd; }, 30000);
+  auto is_main = [](HWND hwnd) { return IsWindowVisible(hwnd) && !GetWindow(hwnd, GW_OWNER); };
+  HWND shown = nullptr;
+  WaitFor([&] { return (shown = FindTopLevelOf(pi.dwProcessId, is_main)) != nullptr; }, 30000);
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
-  return s.hwnd;
+  return shown;
 }
 
 }  // namespace
