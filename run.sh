@@ -10,7 +10,7 @@ install_missing > /dev/null
 build=$(scripts/e2e-build-dir.sh)
 preset=${build#build/}
 cmake --preset "$preset" > /dev/null
-cmake --build --preset "$preset" -j "$(nproc)" --target orvexa > /dev/null
+cmake --build --preset "$preset" -j "$(nproc)" --target orvexa showcase > /dev/null
 exe=$build/app/orvexa.exe
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo > /dev/null 2>&1; then
@@ -20,14 +20,21 @@ fi
 
 set +e  # the Wine helpers check their own steps
 . tests/e2e/wine-env.sh
-wine_env_up
-for prog in notepad winemine "regedit"; do
-  wine_desktop_run "$prog"
-  sleep 2
-done
-sleep 2
-wine_desktop_run "$exe"
-sleep 5
+wine_env_up || exit 1
+# Wine's notepad, minesweeper and registry editor, each waited for, then our
+# program in front with its list filled; it prints what the screen shows.
+wine_desktop_run "$build/tests/e2e/showcase.exe" "$exe"
+wait "$WINE_RUN_PID" || { echo "run.sh: the program could not be shown" >&2; exit 1; }
 shot=${ORVEXA_SHOT:-$PWD/build/orvexa-screen.png}
-wine_screenshot "$shot"
+# the virtual desktop only, not the rest of the X screen
+desktop() { import -window root -display "$DISPLAY" -crop "$ORVEXA_DESKTOP_SIZE+0+0" +repage "$1"; }
+# the taskbar catches up a moment later: wait until the screen stays still
+last=""
+for _ in $(seq 30); do
+  now=$(desktop rgb:- | md5sum)
+  [ "$now" = "$last" ] && break
+  last=$now
+  sleep 0.3
+done
+desktop "$shot"
 echo "screenshot: $shot"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The program must be one 32-bit Windows executable that needs no DLL beyond
-# Windows' own.
+# Windows' own, and stay within its size budget.
 set -euo pipefail
 exe=$1
 fail=0
@@ -13,8 +13,11 @@ for dll in $dlls; do
   esac
 done
 i686-w64-mingw32-objdump -h "$exe" | grep -q '\.rsrc' || { echo "no resources"; fail=1; }
+budget=204800
+size=$(stat -c %s "$exe")
+[ "$size" -le $budget ] || { echo "$size bytes, over the budget of $budget"; fail=1; }
 if [ $fail = 0 ]; then
-  echo "1 passed, 0 failed: $(basename "$exe") is PE32, imports only $(echo $dlls | tr ' ' ',')"
+  echo "1 passed, 0 failed: $(basename "$exe") is PE32, $size bytes (budget $budget), imports only $(echo $dlls | tr ' ' ',')"
 else
   echo "0 passed, 1 failed"
 fi

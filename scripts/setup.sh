@@ -16,6 +16,8 @@ packages_needed() {
   command -v xdpyinfo > /dev/null || need+=(x11-utils)
   command -v import > /dev/null || need+=(imagemagick)
   [ -e /usr/share/fonts/truetype/wqy/wqy-microhei.ttc ] || need+=(fonts-wqy-microhei)
+  # Wine draws the title bars' buttons with its Marlett font
+  [ -e /usr/share/wine/fonts/marlett.ttf ] || need+=(fonts-wine)
   command -v localedef > /dev/null || need+=(locales)
   echo "${need[@]}"
 }
@@ -31,6 +33,11 @@ install_missing() {
     apt-get update -qq
     # shellcheck disable=SC2086
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $need > /dev/null
+  fi
+  # This Wine looks for its own fonts (Marlett draws the title bars' buttons)
+  # under a path it cannot resolve; it also reads fontconfig's, so link them there.
+  if [ -d /usr/share/wine/fonts ] && [ ! -e /usr/share/fonts/truetype/wine ]; then
+    ln -s /usr/share/wine/fonts /usr/share/fonts/truetype/wine
   fi
   # Wine reads its ANSI code page from the locale: 936 needs zh_CN.
   if ! locale -a 2> /dev/null | grep -qi '^zh_CN.utf8$'; then

@@ -187,6 +187,13 @@ TEST(HandleTextTest, WritesUnsignedDecimalAndReadsBackTheLow32Bits) {
 TEST(HandleTextTest, RejectsWhatIsNotAnInteger) {
   for (const char* bad : {"", "12a", " 12", "+-1", "99999999999999999999", "-"})
     EXPECT_THROW(StrToInt64(bad), ConvertError) << bad;
+  // the default exception handler shows what() as it stands
+  try {
+    StrToInt64("12a");
+    ADD_FAILURE() << "no exception";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "'12a' is not a valid integer value");
+  }
 }
 
 }  // namespace

@@ -2,15 +2,22 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
+#include <exception>
 #include <string>
+#include <utility>
 
 #include "platform/WindowSystem.h"
 
 namespace windowlist {
 
-struct ConvertError : std::invalid_argument {
-  using std::invalid_argument::invalid_argument;
+// Derives from std::exception alone: <stdexcept>'s string constructors add to the exe.
+class ConvertError : public std::exception {
+ public:
+  explicit ConvertError(std::string message) : message_(std::move(message)) {}
+  const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  std::string message_;
 };
 
 // IntToStr: decimal, '-' for negatives, no leading zeros.

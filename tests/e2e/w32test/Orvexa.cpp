@@ -5,25 +5,6 @@
 #include "w32test/W32Test.h"
 
 namespace w32test {
-namespace {
-
-struct Found {
-  DWORD pid;
-  HWND hwnd = nullptr;
-};
-
-BOOL CALLBACK FindFormProc(HWND hwnd, LPARAM lp) {
-  auto* f = reinterpret_cast<Found*>(lp);
-  wchar_t cls[64] = {};
-  DWORD pid = 0;
-  GetWindowThreadProcessId(hwnd, &pid);
-  GetClassNameW(hwnd, cls, 64);
-  if (pid != f->pid || lstrcmpW(cls, L"TForm1") != 0) return TRUE;
-  f->hwnd = hwnd;
-  return FALSE;
-}
-
-}  // namespace
 
 std::wstring TextW(HWND hwnd) {
   wchar_t buf[256] = {};
@@ -36,10 +17,13 @@ bool OrvexaProcess::Start(const std::string& exe, DWORD timeout_ms) {
   si.cb = sizeof si;
   std::string cmd = "\"" + exe + "\"";
   if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
-  Found f{pi.dwProcessId};
-  if (!WaitFor([&] { return !EnumWindows(FindFormProc, reinterpret_cast<LPARAM>(&f)) && f.hwnd; }, timeout_ms))
+  auto is_form = [](HWND hwnd) {
+    wchar_t cls[64] = {};
+    GetClassNameW(hwnd, cls, 64);
+    return lstrcmpW(cls, L"TForm1") == 0;
+  };
+  if (!WaitFor([&] { return (form = FindTopLevelOf(pi.dwProcessId, is_form)) != nullptr; }, timeout_ms))
     return false;
-  form = f.hwnd;
   // The form's window exists a moment before its controls do.
   if (!WaitFor([&] { return (lv = FindChildByClass(form, WC_LISTVIEWW)) != nullptr; }, 10000)) return false;
   return WaitFor([&] { return IsWindowVisible(form) != FALSE; }, 10000);

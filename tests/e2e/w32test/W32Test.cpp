@@ -154,6 +154,29 @@ HWND FindTopLevelByClass(const wchar_t* cls) {
 }
 
 namespace {
+struct OfProcessCtx {
+    DWORD pid;
+    const std::function<bool(HWND)>& match;
+    HWND found;
+};
+
+BOOL CALLBACK OfProcessProc(HWND hwnd, LPARAM lp) {
+    auto* c = reinterpret_cast<OfProcessCtx*>(lp);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    if (pid != c->pid || !c->match(hwnd)) return TRUE;
+    c->found = hwnd;
+    return FALSE;
+}
+}  // namespace
+
+HWND FindTopLevelOf(DWORD pid, const std::function<bool(HWND)>& match) {
+    OfProcessCtx c{pid, match, nullptr};
+    EnumWindows(OfProcessProc, reinterpret_cast<LPARAM>(&c));
+    return c.found;
+}
+
+namespace {
 // Whether no visible window other than an always-on-top one is in front of hwnd.
 bool IsFrontmost(HWND hwnd) {
     for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {

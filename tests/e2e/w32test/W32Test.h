@@ -50,6 +50,8 @@ std::string WindowTextAnsi(HWND hwnd);
 HWND FindTopLevel(const wchar_t* title);        // exact title, visible or not
 HWND FindTopLevelByClass(const wchar_t* cls);   // first top-level of that class
 HWND FindChildByClass(HWND parent, const wchar_t* cls);  // any descendant
+// The first top-level window of process pid that match accepts, or nullptr.
+HWND FindTopLevelOf(DWORD pid, const std::function<bool(HWND)>& match);
 // Makes hwnd the foreground window and waits until its own thread has also
 // moved it in front of the other windows (Wine does that a little later): a
 // walk of the Z order in between would miss it.

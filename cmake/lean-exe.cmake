@@ -1,0 +1,24 @@
+# Code generation for the Windows builds: the 32-bit exe has a size budget
+# (scripts/check-exe.sh), and the 64-bit build that the end-to-end tests run
+# is made the same way.
+include(CheckIPOSupported)
+check_ipo_supported(RESULT ipo_supported OUTPUT ipo_output LANGUAGES CXX)
+if(ipo_supported)
+  # Whole-program optimisation inlines and drops what the exe never calls.
+  set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ON)
+else()
+  message(WARNING "no link-time optimisation: ${ipo_output}")
+endif()
+
+# Nothing uses dynamic_cast or typeid; thrown types keep their type info.
+add_compile_options(-fno-rtti -ffunction-sections -fdata-sections)
+add_link_options(-Wl,--gc-sections)
+
+# libstdc++'s default terminate handler prints the exception's demangled name
+# to stderr, which a GUI program does not have, and links the demangler and a
+# printf with floating point (about 75 KB). Resolve it to abort() instead, as
+# a libstdc++ configured with --disable-libstdcxx-verbose does.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(c_prefix _)  # 32-bit Windows decorates C names with an underscore
+endif()
+add_link_options(-Wl,--defsym=${c_prefix}_ZN9__gnu_cxx27__verbose_terminate_handlerEv=${c_prefix}abort)

@@ -1,0 +1,83 @@
+// An exception thrown in an event handler reaches the default handler's
+// message box, and the program goes on; one thrown outside the message loop
+// reaches the entry's handler. Built with the exe's code generation, which
+// drops the type-information and terminate-handler machinery it can.
+#include <windows.h>
+
+#include <atomic>
+
+#include "platform/Current.h"
+#include "platform/Win32WindowSystem.h"
+#include "vcl/Forms.h"
+#include "w32test/W32Test.h"
+#include "windowlist/HandleText.h"
+
+using namespace w32test;
+
+namespace {
+
+const char kTitle[] = "E2E Exceptions";
+
+struct TThrowingForm : vcl::TForm {
+  vcl::TButton button;
+  std::atomic<int> clicks = 0;
+  TThrowingForm() {
+    ClientWidth = 200;
+    ClientHeight = 80;
+    button.Width = 100;
+    button.Height = 30;
+    button.OnClick = [this](vcl::TObject*) {
+      ++clicks;
+      windowlist::StrToInt64("not a number");
+    };
+    Insert(button);
+  }
+};
+
+TThrowingForm* form = nullptr;
+
+HWND MessageBoxShown() {
+  HWND box = FindTopLevelByClass(L"#32770");
+  return box && WindowTextAnsi(box) == kTitle ? box : nullptr;
+}
+
+DWORD WINAPI Drive(void*) {
+  // the form's window belongs to the UI thread: look it up, never make it from here
+  HWND shown = nullptr;
+  if (!CHECK(WaitFor([&] { return (shown = FindTopLevelByClass(L"TForm")) && IsWindowVisible(shown); }, 10000)))
+    return 0;
+  HWND button = FindChildByClass(shown, L"Button");
+  for (int click = 1; click <= 2; ++click) {
+    PostMessageW(button, BM_CLICK, 0, 0);
+    HWND box = nullptr;
+    if (!CHECK(WaitFor([&] { return (box = MessageBoxShown()) != nullptr; }, 10000))) break;
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    CHECK(WaitFor([&] { return MessageBoxShown() == nullptr; }, 10000));
+  }
+  CHECK_EQ(form->clicks.load(), 2);  // the form went on answering after the first one
+  PostMessageW(shown, WM_CLOSE, 0, 0);
+  return 0;
+}
+
+}  // namespace
+
+int main() {
+  static platform::Win32WindowSystem system;
+  platform::SetCurrent(&system);
+  Section("an exception in an event handler: a message box, then on");
+  bool caught = false;
+  try {
+    vcl::Application.Initialize();
+    vcl::Application.Title = kTitle;
+    vcl::Application.CreateForm(form);
+    CloseHandle(CreateThread(nullptr, 0, Drive, nullptr, 0, nullptr));
+    vcl::Application.Run();
+    Section("an exception outside the message loop reaches the entry");
+    windowlist::StrToInt64("x");
+  } catch (const std::exception& e) {
+    caught = true;
+    CHECK_EQ(std::string(e.what()), std::string("'x' is not a valid integer value"));
+  }
+  CHECK(caught);
+  return Report();
+}
