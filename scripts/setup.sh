@@ -17,6 +17,10 @@ packages_needed() {
   command -v import > /dev/null || need+=(imagemagick)
   [ -e /usr/share/fonts/truetype/wqy/wqy-microhei.ttc ] || need+=(fonts-wqy-microhei)
   command -v localedef > /dev/null || need+=(locales)
+  # the emulated machine that runs the 32-bit program where this one cannot (scripts/vm32)
+  command -v qemu-system-x86_64 > /dev/null || need+=(qemu-system-x86)
+  command -v mmdebstrap > /dev/null || need+=(mmdebstrap)
+  command -v mke2fs > /dev/null || need+=(e2fsprogs)
   echo "${need[@]}"
 }
 
