@@ -20,7 +20,17 @@ echo "== unit tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 ctest --preset sanitize -j "$jobs"
 echo "== the 32-bit program"
 scripts/check-exe.sh build/mingw32/app/orvexa.exe
-echo "== end-to-end tests under Wine"
-e2e=$(scripts/e2e-build-dir.sh)
-ctest --test-dir "$e2e" --output-on-failure
-echo "screenshots of the running program: $PWD/$e2e/screenshots/"
+echo "== end-to-end tests under 64-bit Wine"
+ctest --test-dir build/mingw64 --output-on-failure
+echo "screenshots of the 64-bit program: $PWD/build/mingw64/screenshots/"
+echo "== end-to-end tests of the 32-bit program"
+if [ "$(scripts/e2e-build-dir.sh)" = build/mingw32 ]; then
+  ORVEXA_WINE_ARCH=win32 ctest --test-dir build/mingw32 --output-on-failure
+  echo "screenshots of the 32-bit program: $PWD/build/mingw32/screenshots/"
+elif [ "${ORVEXA_VM32:-0}" = 1 ]; then
+  # no 32-bit mode here: run them in an emulated machine that has one
+  scripts/vm32/e2e.sh
+else
+  echo "not run: this machine cannot execute 32-bit code; ORVEXA_VM32=1 ./test.sh runs them in an"
+  echo "emulated machine (scripts/vm32/e2e.sh; its hung-application check still fails there)"
+fi

@@ -1,5 +1,6 @@
 # Sourced by test.sh and run.sh: installs what a fresh Debian 12 machine lacks.
 
+# With "vm32": also what the emulated machine for the 32-bit program needs.
 packages_needed() {
   local need=()
   command -v cmake > /dev/null || need+=(cmake)
@@ -19,12 +20,17 @@ packages_needed() {
   # Wine draws the title bars' buttons with its Marlett font
   [ -e /usr/share/wine/fonts/marlett.ttf ] || need+=(fonts-wine)
   command -v localedef > /dev/null || need+=(locales)
+  if [ "${1:-}" = vm32 ]; then
+    command -v qemu-system-x86_64 > /dev/null || need+=(qemu-system-x86)
+    command -v mmdebstrap > /dev/null || need+=(mmdebstrap)
+    command -v mke2fs > /dev/null || need+=(e2fsprogs)
+  fi
   echo "${need[@]}"
 }
 
 install_missing() {
   local need
-  need=$(packages_needed)
+  need=$(packages_needed "${1:-}")
   if [ -n "$need" ]; then
     echo "== installing: $need"
     if [[ " $need " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then

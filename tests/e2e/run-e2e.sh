@@ -22,7 +22,8 @@ flag="$work/shot.done"
 mkdir -p "$(dirname "$shot")"
 # the program sees Unix paths through drive Z:
 wine_desktop_run "$exe" --shot-flag "Z:${flag//\//\\}" "$@" > "$log" 2>&1
-deadline=$((SECONDS + ${ORVEXA_E2E_TIMEOUT:-300}))
+# a slow machine stretches this limit by the same factor as the waits in the tests
+deadline=$((SECONDS + ${ORVEXA_E2E_TIMEOUT:-300} * ${ORVEXA_TIME_SCALE:-1}))
 shown=0
 while kill -0 "$WINE_RUN_PID" 2> /dev/null; do
   if [ ! -e "$flag" ] && grep -q '^SCREENSHOT-READY' "$log"; then

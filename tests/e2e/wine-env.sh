@@ -1,16 +1,18 @@
 # shellcheck shell=bash
-# Sourceable helpers to run Win32 test programs under 64-bit Wine on a headless X server.
+# Sourceable helpers to run Win32 test programs under Wine on a headless X server.
 #   source tests/e2e/wine-env.sh
 #   wine_env_up                    # Xvfb + cached prefix; installs wine_env_down as EXIT trap
 #   wine_desktop_run prog.exe args...; wait "$WINE_RUN_PID"   # run in the "shell" virtual desktop
 #   wine_screenshot shot.png
 #   wine_env_down                  # idempotent
-# Only 64-bit Wine works on this kernel (32-bit code can't run), hence wine64 + WINEARCH=win64.
+# 64-bit Wine by default (this kernel can't run 32-bit code); ORVEXA_WINE_ARCH=win32 runs 32-bit
+# Wine in a 32-bit prefix instead, where the machine can (the emulated one of scripts/vm32).
 # One session per prefix at a time: a second wine_env_up on the same prefix (another script or
 # another developer on this machine) waits for the first one's wine_env_down, because both would
 # share one wineserver and `wineserver -k` would kill the other's programs.
 
-WINE=/usr/lib/wine/wine64
+ORVEXA_WINE_ARCH=${ORVEXA_WINE_ARCH:-win64}
+if [ "$ORVEXA_WINE_ARCH" = win32 ]; then WINE=/usr/lib/wine/wine; else WINE=/usr/lib/wine/wine64; fi
 WINESERVER=/usr/lib/wine/wineserver
 ORVEXA_DESKTOP_SIZE=${ORVEXA_DESKTOP_SIZE:-1024x700}
 _WINE_ENV_XVFB_PID=""
@@ -29,8 +31,10 @@ _wine_env_prefix() {
     # default desktop "shell": every program of this prefix opens in the virtual desktop with a
     # taskbar, and `wine64 prog.exe` keeps the program's stdout and exit code (`explorer
     # /desktop=shell,WxH prog.exe` returns 0 and lingers 2-4 s after the program ends)
-    "$WINE" wineboot -i >/dev/null 2>&1 &&
-        "$WINE" reg add "$reg\\Desktops" /v shell /d "$ORVEXA_DESKTOP_SIZE" /f >/dev/null 2>&1 &&
+    # on a slow (emulated) machine the first boot can outlast Wine's own 5-minute wait for it:
+    # then wineboot fails but goes on, so wait for it; the registry edits show it worked
+    "$WINE" wineboot -i >/dev/null 2>&1 || "$WINESERVER" -w
+    "$WINE" reg add "$reg\\Desktops" /v shell /d "$ORVEXA_DESKTOP_SIZE" /f >/dev/null 2>&1 &&
         "$WINE" reg add "$reg" /v EnableShell /t REG_DWORD /d 1 /f >/dev/null 2>&1 &&
         "$WINE" reg add "$reg" /v Desktop /d shell /f >/dev/null 2>&1 || return 1
     "$WINESERVER" -w  # the registry reaches the disk when the server exits
@@ -44,7 +48,7 @@ _wine_env_start_xvfb() {
         [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
         Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 {_WINE_ENV_LOCK_FD}>&- &
         _WINE_ENV_XVFB_PID=$!
-        for _ in $(seq 100); do
+        for _ in $(seq $((100 * ${ORVEXA_TIME_SCALE:-1}))); do  # 5 s, stretched on slow machines
             xdpyinfo -display ":$n" >/dev/null 2>&1 && { export DISPLAY=":$n"; return 0; }
             kill -0 "$_WINE_ENV_XVFB_PID" 2>/dev/null || break
             sleep 0.05
@@ -58,8 +62,8 @@ _wine_env_start_xvfb() {
 
 wine_env_up() {
     if [ "$_WINE_ENV_UP" = 1 ]; then return 0; fi
-    export WINEPREFIX="${ORVEXA_WINE_PREFIX:-$HOME/.cache/orvexa/wine64}"
-    export WINEARCH=win64 WINEDEBUG=-all LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 WINE WINESERVER
+    export WINEPREFIX="${ORVEXA_WINE_PREFIX:-$HOME/.cache/orvexa/wine${ORVEXA_WINE_ARCH#win}}"
+    export WINEARCH=$ORVEXA_WINE_ARCH WINEDEBUG=-all LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 WINE WINESERVER
     # never let a Mono/Gecko install prompt block a headless run
     export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
     mkdir -p "$(dirname "$WINEPREFIX")"

@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 
@@ -66,8 +67,18 @@ void PumpFor(DWORD ms) {
     WaitFor([] { return false; }, ms);
 }
 
+DWORD Scaled(DWORD ms) {
+    static const double scale = [] {
+        char buf[32] = {};
+        GetEnvironmentVariableA("ORVEXA_TIME_SCALE", buf, sizeof buf);
+        const double f = std::atof(buf);
+        return f > 0 ? f : 1.0;
+    }();
+    return static_cast<DWORD>(ms * scale);
+}
+
 bool WaitFor(const std::function<bool()>& pred, DWORD timeout_ms) {
-    const ULONGLONG end = GetTickCount64() + timeout_ms;
+    const ULONGLONG end = GetTickCount64() + Scaled(timeout_ms);
     for (;;) {
         if (pred()) return true;
         if (GetTickCount64() >= end) return false;

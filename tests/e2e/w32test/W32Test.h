@@ -35,9 +35,14 @@ bool CheckEq(const A& a, const B& b, const char* ea, const char* eb, const char*
 #define CHECK_MSG(cond, msg) ::w32test::Check(!!(cond), #cond, __FILE__, __LINE__, (msg))
 #define CHECK_EQ(a, b) ::w32test::CheckEq((a), (b), #a, #b, __FILE__, __LINE__)
 
-// Polls pred every ~10 ms, pumping this thread's messages meanwhile; true if it became true.
+// ms stretched by the factor ORVEXA_TIME_SCALE (1 unless set): a slow machine, such as an
+// emulated one, sets it once for every wait and time limit of the tests.
+DWORD Scaled(DWORD ms);
+
+// Polls pred every ~10 ms, pumping this thread's messages meanwhile; true if it became true
+// within Scaled(timeout_ms).
 bool WaitFor(const std::function<bool()>& pred, DWORD timeout_ms);
-void PumpFor(DWORD ms);  // pumps this thread's messages for ms milliseconds
+void PumpFor(DWORD ms);  // pumps this thread's messages for Scaled(ms) milliseconds
 
 // ---- strings ----
 std::string Utf8FromWide(const std::wstring& w);
@@ -60,7 +65,8 @@ std::string WindowsInFrontOf(HWND hwnd);  // their titles, for failure messages
 
 // ---- another process's report-view list view ----
 // Target and test must have the same bitness (LVITEMA layout). SendMessageTimeout bounds every
-// call: when the owner does not answer, a failure is recorded (or, with ok != nullptr, *ok is set
+// call (unscaled: tests set it against hangs of fixed length): when the owner does not answer,
+// a failure is recorded (or, with ok != nullptr, *ok is set
 // false and nothing is recorded, for tests that expect the hang) and what was read is returned.
 struct RemoteRow {
     std::string caption;      // subitem 0, ANSI
