@@ -35,13 +35,6 @@ const std::pair<const char*, const char*> kFoldings[] = {
     {"\xA2\xFB\xA3\xC1", "\xA2\xFB\xA3\xE1"},
 };
 
-// Whether a is further back in the Z order than b.
-bool Behind(HWND a, HWND b) {
-  for (HWND w = GetWindow(b, GW_HWNDNEXT); w; w = GetWindow(w, GW_HWNDNEXT))
-    if (w == a) return true;
-  return false;
-}
-
 // Our own window to start the walk from, as the main form does: fixed frame.
 HWND MakeStartWindow() {
   WNDCLASSA wc{};
@@ -138,15 +131,16 @@ int main(int argc, char** argv) {
   Section("titles that differ only in letter case share a row");
   HWND capital = targets.CreateTarget(kFullWidthCapital);
   HWND small = targets.CreateTarget(kFullWidthSmall);
+  // Under Wine a new window settles in front only some time after it exists.
+  CHECK(BringToFront(small, 2000));
   walk.List(false, false);
-  HWND back = Behind(capital, small) ? capital : small;
-  std::string caption = back == capital ? kFullWidthSmall : kFullWidthCapital;  // the front one's
   std::string shared;
   for (std::size_t i = 0; i < walk.rows.Count(); ++i) {
     const auto& r = walk.rows.At(i);
     if (r.Caption() == kFullWidthCapital || r.Caption() == kFullWidthSmall)
       shared += r.Caption() + "=" + r.HandleText() + ";";
   }
-  CHECK_EQ(Utf8FromAnsi(shared), Utf8FromAnsi(Row(caption.c_str(), back)));
+  // The front window's caption; the handle of the one met last, further back.
+  CHECK_EQ(Utf8FromAnsi(shared), Utf8FromAnsi(Row(kFullWidthSmall, capital)));
   return Report();
 }
