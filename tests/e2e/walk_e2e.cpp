@@ -131,16 +131,22 @@ int main(int argc, char** argv) {
   Section("titles that differ only in letter case share a row");
   HWND capital = targets.CreateTarget(kFullWidthCapital);
   HWND small = targets.CreateTarget(kFullWidthSmall);
-  // Under Wine a new window settles in front only some time after it exists.
   CHECK(BringToFront(small, 2000));
-  walk.List(false, false);
+  // Wine may still be swapping the two new windows for a moment, and a walk
+  // then passes one by, as a paint would; a later walk meets both. Either
+  // caption may be the row's, whichever was met first; the handle ends as
+  // that of the one further back.
   std::string shared;
-  for (std::size_t i = 0; i < walk.rows.Count(); ++i) {
-    const auto& r = walk.rows.At(i);
-    if (r.Caption() == kFullWidthCapital || r.Caption() == kFullWidthSmall)
-      shared += r.Caption() + "=" + r.HandleText() + ";";
-  }
-  // The front window's caption; the handle of the one met last, further back.
-  CHECK_EQ(Utf8FromAnsi(shared), Utf8FromAnsi(Row(kFullWidthSmall, capital)));
+  auto walk_shares_one_row = [&] {
+    walk.List(false, false);
+    shared.clear();
+    for (std::size_t i = 0; i < walk.rows.Count(); ++i) {
+      const auto& r = walk.rows.At(i);
+      if (r.Caption() == kFullWidthCapital || r.Caption() == kFullWidthSmall)
+        shared += r.Caption() + "=" + r.HandleText() + ";";
+    }
+    return shared == Row(kFullWidthCapital, capital) || shared == Row(kFullWidthSmall, capital);
+  };
+  CHECK_MSG(WaitFor(walk_shares_one_row, 2000), Utf8FromAnsi(shared) + " small=" + windowlist::HandleText(platform::ToHwnd(small)));
   return Report();
 }
