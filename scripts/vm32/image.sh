@@ -36,7 +36,7 @@ rm -rf "$tmp/root"
 
 start=$SECONDS
 vm32_log "creating the 32-bit Wine prefix in the guest (a few minutes)"
-"$VM32_DIR/boot.sh" --writable "$tmp" "$VM32_DIR/guest-prefix.sh" >&2
+"$VM32_DIR/boot.sh" --writable "$tmp" "$VM32_DIR/guest-prefix.sh" 3600 >&2
 vm32_log "prefix: $((SECONDS - start)) s"
 mv "$tmp" "$dir"
 trap - EXIT
