@@ -32,5 +32,5 @@ elif [ "${ORVEXA_VM32:-0}" = 1 ]; then
   scripts/vm32/e2e.sh
 else
   echo "not run: this machine cannot execute 32-bit code; ORVEXA_VM32=1 ./test.sh runs them in an"
-  echo "emulated machine (scripts/vm32/e2e.sh; its hung-application check still fails there)"
+  echo "emulated machine (scripts/vm32/e2e.sh)"
 fi

@@ -313,6 +313,9 @@ int main(int argc, char** argv) {
   DWORD t0 = GetTickCount();
   SendAltKey('X');
   CHECK(WaitFor([&] { return !IsWindowVisible(alpha); }, 2000));  // did not wait for the frozen one
+  // Alpha's thread hands the foreground on only after alpha is gone, to the
+  // frozen window behind it: bringing beta before that loses to the hand-over.
+  CHECK(WaitFor([&] { return GetForegroundWindow() != alpha; }, 2000));
   // A program stuck waiting on the frozen window would answer this hot key
   // only when the frozen window answers again.
   BringForeground(beta);
