@@ -27,10 +27,7 @@ echo "== end-to-end tests of the 32-bit program"
 if [ "$(scripts/e2e-build-dir.sh)" = build/mingw32 ]; then
   ORVEXA_WINE_ARCH=win32 ctest --test-dir build/mingw32 --output-on-failure
   echo "screenshots of the 32-bit program: $PWD/build/mingw32/screenshots/"
-elif [ "${ORVEXA_VM32:-0}" = 1 ]; then
+else
   # no 32-bit mode here: run them in an emulated machine that has one
   scripts/vm32/e2e.sh
-else
-  echo "not run: this machine cannot execute 32-bit code; ORVEXA_VM32=1 ./test.sh runs them in an"
-  echo "emulated machine (scripts/vm32/e2e.sh)"
 fi
