@@ -115,7 +115,6 @@ class TForm : public TObject {
   // The window is made on first use.
   platform::Hwnd Handle();
   bool HandleAllocated() const { return handle_ != 0; }
-  const std::vector<TControl*>& Controls() const { return controls_; }
   // This form's own button or list view with that window, else nullptr:
   // a message can name any window, and only our own controls are acted on.
   TButton* FindButton(platform::Hwnd hwnd) const { return Find(buttons_, hwnd); }
