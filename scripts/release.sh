@@ -40,6 +40,10 @@ agree() {
 }
 agree || { echo "release.sh: the version or copyright disagree (see above)"; exit 1; }
 
+if [ -n "$(git status --porcelain 2> /dev/null)" ]; then
+  echo "note: the working tree has changes not committed; this release is not of one commit"
+fi
+
 # The copy: the files of the working tree, without builds, releases or git.
 work=$root/build/release
 src=$work/orvexa-$version
