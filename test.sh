@@ -20,6 +20,8 @@ echo "== unit tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 ctest --preset sanitize -j "$jobs"
 echo "== the 32-bit program"
 scripts/check-exe.sh build/mingw32/app/orvexa.exe
+echo "== the release, built again from a copy of the sources at another path"
+scripts/release.sh --check-against build/mingw32/app/orvexa.exe
 echo "== end-to-end tests under 64-bit Wine"
 ctest --test-dir build/mingw64 --output-on-failure
 echo "screenshots of the 64-bit program: $PWD/build/mingw64/screenshots/"

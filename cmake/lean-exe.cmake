@@ -22,3 +22,24 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   set(c_prefix _)  # 32-bit Windows decorates C names with an underscore
 endif()
 add_link_options(-Wl,--defsym=${c_prefix}_ZN9__gnu_cxx27__verbose_terminate_handlerEv=${c_prefix}abort)
+
+# The same sources give the same exe, byte for byte, wherever and whenever
+# they are built, so that anyone can check a published exe against them: no
+# link time in the PE header, and no build paths in what the compiler emits
+# (LTO compiles again at link time, hence the link options too).
+set(prefix_maps -ffile-prefix-map=${CMAKE_SOURCE_DIR}/=  -ffile-prefix-map=${CMAKE_BINARY_DIR}/=)
+add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:${prefix_maps}>")
+add_link_options(${prefix_maps} -Wl,--no-insert-timestamp)
+
+# The oldest Windows the 32-bit exe promises to run on is XP (NT 5.1); the
+# 64-bit build's is XP x64 (NT 5.2). scripts/check-exe.sh holds the header
+# and the imports to this.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(nt_version 5 1)
+else()
+  set(nt_version 5 2)
+endif()
+list(GET nt_version 0 nt_major)
+list(GET nt_version 1 nt_minor)
+add_link_options(-Wl,--major-os-version,${nt_major},--minor-os-version,${nt_minor}
+                 -Wl,--major-subsystem-version,${nt_major},--minor-subsystem-version,${nt_minor})

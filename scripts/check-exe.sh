@@ -1,23 +1,62 @@
 #!/usr/bin/env bash
 # The program must be one 32-bit Windows executable that needs no DLL beyond
-# Windows' own, and stay within its size budget.
+# Windows' own, stay within its size budget, and keep the README's promise of
+# the Windows it runs on: its header asks for no newer Windows, and it imports
+# only the functions reviewed in scripts/imports.txt, none newer either.
 set -euo pipefail
 exe=$1
+list=$(dirname "$0")/imports.txt
 fail=0
+
+# The promise: Windows XP (NT 5.1) and later.
+oldest=XP
+nt_version=5.1
+order=(NT4 2000 XP Vista 7 8 8.1 10)  # Windows versions, oldest first
+
 file -b "$exe" | grep -q '^PE32 executable (GUI) Intel 80386' || { echo "not a 32-bit GUI executable: $(file -b "$exe")"; fail=1; }
-dlls=$(i686-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ {print toupper($3)}' | sort -u)
+header=$(i686-w64-mingw32-objdump -p "$exe")
+field() { awk -v f="$1" '$1 == f {print $2 + 0; exit}' <<< "$header"; }
+os=$(field MajorOSystemVersion).$(field MinorOSystemVersion)
+subsystem=$(field MajorSubsystemVersion).$(field MinorSubsystemVersion)
+[ "$os" = $nt_version ] || { echo "the header's OS version is $os, the promise ($oldest) is $nt_version"; fail=1; }
+[ "$subsystem" = $nt_version ] || { echo "the header's subsystem version is $subsystem, the promise ($oldest) is $nt_version"; fail=1; }
+
+dlls=$(awk '/DLL Name:/ {print toupper($3)}' <<< "$header" | sort -u)
 for dll in $dlls; do
   case $dll in
     KERNEL32.DLL | USER32.DLL | GDI32.DLL | COMCTL32.DLL | MSVCRT.DLL) ;;
     *) echo "needs a DLL that Windows does not ship: $dll"; fail=1 ;;
   esac
 done
+
+# DLL!Function for every import (#ordinal where there is no name)
+imports=$(awk '/DLL Name:/ {dll = toupper($3); next}
+               dll && /^\t[0-9a-f]+\t/ {print dll "!" ($3 != "" ? $3 : "#" $2)}' <<< "$header" | sort -u)
+rank() { local i; for i in "${!order[@]}"; do [ "${order[$i]}" = "$1" ] && { echo "$i"; return; }; done; echo 99; }
+limit=$(rank $oldest)
+declare -A since
+while read -r name windows; do since[$name]=$windows; done < <(grep -v '^#' "$list" | grep .)
+count=0
+for import in $imports; do
+  count=$((count + 1))
+  if [ -z "${since[$import]:-}" ]; then
+    echo "imports $import, which $list does not list: check the oldest Windows that has it, then add it"
+    fail=1
+  elif [ "$(rank "${since[$import]}")" -gt "$limit" ]; then
+    echo "imports $import, which needs Windows ${since[$import]}: newer than the promised $oldest"
+    fail=1
+  fi
+done
+stale=$(comm -23 <(printf '%s\n' "${!since[@]}" | sort) <(echo "$imports"))
+[ -z "$stale" ] || echo "note: $list lists what is no longer imported: $(echo $stale)"
+
 i686-w64-mingw32-objdump -h "$exe" | grep -q '\.rsrc' || { echo "no resources"; fail=1; }
 budget=204800
 size=$(stat -c %s "$exe")
 [ "$size" -le $budget ] || { echo "$size bytes, over the budget of $budget"; fail=1; }
 if [ $fail = 0 ]; then
-  echo "1 passed, 0 failed: $(basename "$exe") is PE32, $size bytes (budget $budget), imports only $(echo $dlls | tr ' ' ',')"
+  echo "1 passed, 0 failed: $(basename "$exe") is PE32, $size bytes (budget $budget), for Windows $oldest and later" \
+       "(OS and subsystem version $nt_version), imports $count reviewed functions from $(echo $dlls | tr ' ' ',')"
 else
   echo "0 passed, 1 failed"
 fi
