@@ -23,6 +23,12 @@ scripts/check-exe.sh build/mingw32/app/orvexa.exe
 echo "== end-to-end tests under 64-bit Wine"
 ctest --test-dir build/mingw64 --output-on-failure
 echo "screenshots of the 64-bit program: $PWD/build/mingw64/screenshots/"
+echo "== ./run.sh without a display, as a newcomer runs it first"
+rm -f build/orvexa-screen.png
+ORVEXA_SHOT=$PWD/build/orvexa-screen.png env -u DISPLAY ./run.sh
+[ -s build/orvexa-screen.png ] || { echo "run.sh made no screenshot" >&2; exit 1; }
+echo "== end-to-end tests under Debian 13's Wine 10"
+scripts/debian13/e2e.sh
 echo "== end-to-end tests of the 32-bit program"
 if [ "$(scripts/e2e-build-dir.sh)" = build/mingw32 ]; then
   ORVEXA_WINE_ARCH=win32 ctest --test-dir build/mingw32 --output-on-failure
