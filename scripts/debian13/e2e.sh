@@ -2,8 +2,8 @@
 # Runs the end-to-end suite under Debian 13's Wine 10: the 64-bit one, and the
 # 32-bit one too where this machine runs 32-bit code. The tests run in a
 # Debian 13 root made once with mmdebstrap and cached under a key of its
-# recipe (this file); the tree is bind-mounted at its own path, so the builds
-# made here are used as they are. Needs root (chroot, mount).
+# recipe; the tree is bind-mounted at its own path, so the builds made here
+# are used as they are. Needs root (chroot, mount).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 tree=$PWD
@@ -15,8 +15,10 @@ packages=(wine wine64 xvfb x11-utils xdotool imagemagick fonts-wqy-microhei font
 if [ "$(scripts/e2e-build-dir.sh)" = build/mingw32 ]; then
   builds+=(build/mingw32) archs=amd64,i386 packages+=(wine32:i386)
 fi
+hooks=('chroot "$1" localedef -i zh_CN -f UTF-8 zh_CN.UTF-8'
+  'ln -sfn /usr/share/wine/fonts "$1/usr/share/fonts/truetype/wine"')
 cache=${ORVEXA_DEBIAN13_CACHE:-$HOME/.cache/orvexa/debian13}
-root=$cache/$({ cat "$0"; echo "$archs"; } | sha256sum | cut -c1-16)
+root=$cache/$(printf '%s\n' trixie "$archs" "${packages[@]}" "${hooks[@]}" | sha256sum | cut -c1-16)
 
 if [ ! -d "$root" ]; then
   # built under a temporary name and renamed at the end: a half-made root is never used
@@ -30,10 +32,10 @@ if [ ! -d "$root" ]; then
   mmdebstrap --quiet --variant=minbase --architectures="$archs" \
     --include="$(IFS=,; echo "${packages[*]}")" \
     --dpkgopt='path-exclude=/usr/share/doc/*' --dpkgopt='path-exclude=/usr/share/man/*' \
-    --customize-hook='chroot "$1" localedef -i zh_CN -f UTF-8 zh_CN.UTF-8' \
-    --customize-hook='ln -sfn /usr/share/wine/fonts "$1/usr/share/fonts/truetype/wine"' \
-    trixie "$tmp/root" "${mirror:-http://deb.debian.org/debian}" >&2
+    "${hooks[@]/#/--customize-hook=}" trixie "$tmp/root" "${mirror:-http://deb.debian.org/debian}" >&2
   mv "$tmp/root" "$root"
+  rmdir "$tmp"
+  trap - EXIT
   log "root: $((SECONDS - start)) s"
 fi
 
@@ -46,11 +48,21 @@ in_root() {
     - "$root" "$tree" "$@"
 }
 
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+rc=0
 for build in "${builds[@]}"; do
   arch=win64
   [ "$build" = build/mingw32 ] && arch=win32
-  echo "== end-to-end tests of $build under $(in_root /usr/lib/wine/wine64 --version) (Debian 13)"
+  wine=$(in_root /usr/lib/wine/wine64 --version)
+  echo "== end-to-end tests of $build under $wine in Debian 13"
   in_root ORVEXA_WINE_ARCH=$arch ORVEXA_SHOTS="$tree/$build/screenshots-debian13" \
-    ctest --test-dir "$tree/$build" --output-on-failure
+    ctest --test-dir "$tree/$build" --output-on-failure | tee "$out" || rc=1
+  # ctest's own summary, in the words of the test programs' last line
+  if summary=$(grep -oE '[0-9]+ tests failed out of [0-9]+' "$out"); then
+    read -r failed _ _ _ _ total <<< "$summary"
+    echo "$build under $wine: $((total - failed)) passed, $failed failed"
+  fi
   echo "screenshots: $tree/$build/screenshots-debian13/"
 done
+exit "$rc"
