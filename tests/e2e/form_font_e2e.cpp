@@ -38,6 +38,7 @@ std::vector<DWORD> Drawn(HDC dc, wchar_t c) {
   bi.bmiHeader = {sizeof bi.bmiHeader, size, -size, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
   void* bits = nullptr;
   HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!bmp) return {};
   HGDIOBJ old = SelectObject(dc, bmp);
   RECT all{0, 0, size, size};
   SetTextColor(dc, RGB(0, 0, 0));
