@@ -22,9 +22,19 @@ echo "== the 32-bit program"
 scripts/check-exe.sh build/mingw32/app/orvexa.exe
 echo "== the release, built again from a copy of the sources at another path"
 scripts/release.sh --check-against build/mingw32/app/orvexa.exe
-echo "== end-to-end tests under 64-bit Wine"
-ctest --test-dir build/mingw64 --output-on-failure
+wine=$(/usr/lib/wine/wine64 --version)
+echo "== end-to-end tests under this machine's 64-bit Wine ($wine)"
+ctest --test-dir build/mingw64 --output-on-failure | tee build/mingw64/e2e.log
+# ctest's summary, in the words of the test programs' last line
+read -r failed _ _ _ _ total < <(grep -oE '[0-9]+ tests failed out of [0-9]+' build/mingw64/e2e.log)
+echo "build/mingw64 under $wine: $((total - failed)) passed, $failed failed"
 echo "screenshots of the 64-bit program: $PWD/build/mingw64/screenshots/"
+echo "== ./run.sh without a display, as a newcomer runs it first"
+rm -f build/orvexa-screen.png
+ORVEXA_SHOT=$PWD/build/orvexa-screen.png env -u DISPLAY ./run.sh
+[ -s build/orvexa-screen.png ] || { echo "run.sh made no screenshot" >&2; exit 1; }
+echo "== end-to-end tests under Debian 13's Wine 10"
+scripts/debian13/e2e.sh
 echo "== end-to-end tests of the 32-bit program"
 if [ "$(scripts/e2e-build-dir.sh)" = build/mingw32 ]; then
   ORVEXA_WINE_ARCH=win32 ctest --test-dir build/mingw32 --output-on-failure

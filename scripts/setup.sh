@@ -20,9 +20,10 @@ packages_needed() {
   # Wine draws the title bars' buttons with its Marlett font
   [ -e /usr/share/wine/fonts/marlett.ttf ] || need+=(fonts-wine)
   command -v localedef > /dev/null || need+=(locales)
+  # the Debian 13 root that the suite also runs in (scripts/debian13)
+  command -v mmdebstrap > /dev/null || need+=(mmdebstrap)
   if [ "${1:-}" = vm32 ]; then
     command -v qemu-system-x86_64 > /dev/null || need+=(qemu-system-x86)
-    command -v mmdebstrap > /dev/null || need+=(mmdebstrap)
     command -v mke2fs > /dev/null || need+=(e2fsprogs)
   fi
   echo "${need[@]}"

@@ -9,6 +9,8 @@ set -u
 exe=$(realpath "$1")
 shot=$(realpath -m "$2")
 shift 2
+# a run of the same build under another Wine keeps its pictures apart
+[ -n "${ORVEXA_SHOTS:-}" ] && shot="$ORVEXA_SHOTS/$(basename "$shot")"
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=wine-env.sh
 source "$here/wine-env.sh"

@@ -4,6 +4,7 @@
 //   showcase.exe ORVEXA_EXE
 #include <windows.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,18 +15,35 @@ using namespace w32test;
 
 namespace {
 
-// Starts a program and waits for its main window to show; nullptr if it never does.
+bool IsMainWindow(HWND hwnd) { return IsWindowVisible(hwnd) && !GetWindow(hwnd, GW_OWNER); }
+
+std::set<HWND> MainWindows() {
+  std::set<HWND> all;
+  for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT))
+    if (IsMainWindow(w)) all.insert(w);
+  return all;
+}
+
+// Starts a program and waits for a main window to show that was not there
+// before; nullptr if none does. Whichever process owns it: a launcher may hand
+// over to another process (Wine's regedit does, on some machines).
 HWND StartAndWait(const char* program) {
+  std::set<HWND> before = MainWindows();
   STARTUPINFOA si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
   std::string cmd = program;
   if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return nullptr;
-  auto is_main = [](HWND hwnd) { return IsWindowVisible(hwnd) && !GetWindow(hwnd, GW_OWNER); };
-  HWND shown = nullptr;
-  WaitFor([&] { return (shown = FindTopLevelOf(pi.dwProcessId, is_main)) != nullptr; }, 30000);
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
+  HWND shown = nullptr;
+  WaitFor(
+      [&] {
+        for (HWND w : MainWindows())
+          if (!before.count(w)) return (shown = w) != nullptr;
+        return false;
+      },
+      30000);
   return shown;
 }
 
@@ -38,7 +56,8 @@ int main(int argc, char** argv) {
   }
   for (const char* program : {"notepad", "winemine", "regedit"}) {
     HWND shown = StartAndWait(program);
-    CHECK_MSG(shown, std::string(program) + " shows no window");
+    if (CHECK_MSG(shown, std::string(program) + " shows no window"))
+      Log("%s shows \"%s\"", program, WindowTextUtf8(shown).c_str());
   }
   OrvexaProcess orvexa;
   if (!CHECK_MSG(orvexa.Start(argv[1], 30000), "the program's form did not show")) return Report();

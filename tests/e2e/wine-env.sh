@@ -41,6 +41,22 @@ _wine_env_prefix() {
     touch "$marker"
 }
 
+# Chinese text the way Windows draws it: a face without Chinese glyphs ("MS Sans Serif", the
+# program's font; Tahoma, Wine's own) takes them from the fonts its FontLink\SystemLink value
+# names. Wine 8 happened to fall back through fontconfig; Wine 10 draws boxes without this.
+# Kept apart from the prefix's own marker so that prefixes made before get it too.
+_wine_env_fontlink() {
+    local marker="$WINEPREFIX/.orvexa-fontlink-v1" face
+    [ -f "$marker" ] && return 0
+    for face in "MS Sans Serif" "Microsoft Sans Serif" "Tahoma"; do
+        "$WINE" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+            /v "$face" /t REG_MULTI_SZ /d "wqy-microhei.ttc,WenQuanYi Micro Hei" /f >/dev/null 2>&1 ||
+            return 1
+    done
+    "$WINESERVER" -w
+    touch "$marker"
+}
+
 _wine_env_start_xvfb() {
     local n _
     # Xvfb refuses a display that is taken, so a lost race just moves on to the next number
@@ -81,6 +97,7 @@ wine_env_up() {
     "$WINESERVER" -w >/dev/null 2>&1 || true
     _wine_env_start_xvfb || { _wine_env_log "cannot start Xvfb"; return 1; }
     _wine_env_prefix {_WINE_ENV_LOCK_FD}>&- || { _wine_env_log "prefix creation failed"; return 1; }
+    _wine_env_fontlink {_WINE_ENV_LOCK_FD}>&- || { _wine_env_log "font linking failed"; return 1; }
     # the screen's DPI for this run (ORVEXA_DPI, 96 unless told): the prefix is shared, so always set
     "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "${ORVEXA_DPI:-96}" /f \
         {_WINE_ENV_LOCK_FD}>&- >/dev/null 2>&1
