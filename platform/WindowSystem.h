@@ -20,6 +20,7 @@ enum : unsigned { kWmHotKey = 0x0312 };
 
 // WS_VISIBLE | WS_CLIPSIBLINGS | WS_OVERLAPPEDWINDOW
 constexpr std::uint32_t kQualifyingStyle = 0x14CF0000;
+constexpr std::uint32_t kWsVisible = 0x10000000;
 
 // Title buffer size for GetWindowTextA, as the walk uses it.
 constexpr int kTitleBufferSize = 255;

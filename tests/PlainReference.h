@@ -39,7 +39,16 @@ class Reference {
       std::string text = std::to_string(static_cast<unsigned long long>(w));
       int item = Find(title);
       if (item >= 0) {
-        rows_[item].handle_text = text;
+        RefRow& row = rows_[item];
+        Hwnd holder = Handle(row);
+        if (holder != w) {
+          // A hidden window keeps its row.
+          if (desktop_.Exists(holder) && !desktop_.IsVisible(holder)) continue;
+          // A selected row keeps its window; only the foreground window
+          // takes it, in the walk that selects it.
+          if (row.selected && desktop_.Exists(holder) && w != foreground) continue;
+          row.handle_text = text;
+        }
       } else {
         rows_.push_back({title, text, false});
         std::sort(rows_.begin(), rows_.end(), [&](const RefRow& a, const RefRow& b) {
@@ -55,11 +64,22 @@ class Reference {
   std::vector<std::pair<Hwnd, int>> Toggle(int& tag) {
     std::vector<std::pair<Hwnd, int>> calls;
     if (!AnySelected()) return calls;
+    // Hide if any selected window is visible, show if all of them are
+    // hidden; with none of them left, as the tag says.
+    bool any_exists = false, any_visible = false;
     for (auto& r : rows_)
-      if (r.selected) calls.push_back({Handle(r), tag == 1 ? platform::kSwShow : platform::kSwHide});
-    tag = tag == 1 ? 0 : 1;
+      if (r.selected && desktop_.Exists(Handle(r))) {
+        any_exists = true;
+        any_visible = any_visible || desktop_.IsVisible(Handle(r));
+      }
+    bool hide = any_exists ? any_visible : tag != 1;
+    for (auto& r : rows_)
+      if (r.selected) calls.push_back({Handle(r), hide ? platform::kSwHide : platform::kSwShow});
+    tag = hide ? 1 : 0;
     return calls;
   }
+
+  void SetSelected(std::size_t index, bool selected) { rows_.at(index).selected = selected; }
 
   std::vector<std::pair<Hwnd, int>> Release() {
     std::vector<std::pair<Hwnd, int>> calls;

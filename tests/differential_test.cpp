@@ -48,7 +48,7 @@ class Differential {
   }
 
   void Step() {
-    switch (Pick(12)) {
+    switch (Pick(14)) {
       case 0: case 1: Walk(false, false); break;
       case 2: Walk(true, false); break;
       case 3: case 4: Walk(false, true); break;
@@ -59,6 +59,8 @@ class Differential {
       case 9: desktop_.SetTitle(AnyWindow(), RandomTitle()); break;
       case 10: Act(true); break;
       case 11: Act(false); break;
+      case 12: HideOrShowElsewhere(); break;
+      case 13: ClickRow(); break;
     }
     Compare();
   }
@@ -82,6 +84,20 @@ class Differential {
   Hwnd AnyWindow() {
     auto z = desktop_.ZOrder();
     return z[Pick(static_cast<int>(z.size()))];
+  }
+
+  // Another program hides or shows a window.
+  void HideOrShowElsewhere() {
+    if (Hwnd w = AnyWindow(); w != form_) desktop_.ShowWindow(w, Pick(2) ? platform::kSwHide : platform::kSwShow);
+  }
+
+  // The user selects or deselects a row with the mouse.
+  void ClickRow() {
+    if (rows_.Count() == 0) return;
+    std::size_t i = static_cast<std::size_t>(Pick(static_cast<int>(rows_.Count())));
+    bool selected = !rows_.At(i).Selected();
+    rows_.SetSelected(rows_.At(i), selected);
+    reference_.SetSelected(i, selected);
   }
 
   void Walk(bool clear_first, bool select_foreground) {

@@ -6,8 +6,9 @@
 
 namespace windowlist {
 
-// One toggle for the whole list: tag 0 hides the selected windows, 1 shows
-// them; the tag flips only when something was selected.
+// One toggle for the whole list: hides the selected windows if any of them
+// is visible, else shows them; the tag records the last action (1: hid,
+// 0: showed) and is touched only when something was selected.
 void ToggleSelected(platform::WindowSystem& ws, WindowList& rows, int& tag, platform::Hwnd& cur_wnd);
 
 // Shows every selected window and clears its selection; the toggle stays.

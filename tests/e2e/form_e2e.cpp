@@ -281,25 +281,56 @@ int main(int argc, char** argv) {
   CHECK(WaitFor([&] { return IsWindowVisible(alpha) && IsWindowVisible(beta); }, 2000));
   CHECK_EQ(p.SelectedCount(), 0);
 
-  Section("ALT+X with nothing selected changes nothing, not even the toggle");
+  Section("ALT+X with nothing selected changes nothing; after ALT+D the next ALT+X hides at once");
   PressAlt('X');
   CHECK(IsWindowVisible(alpha) && IsWindowVisible(beta));
   Bring(alpha);
   PressAlt('S');
-  PressAlt('X');  // the toggle still says "show" after the release
-  CHECK(IsWindowVisible(alpha));
-  PressAlt('X');
+  PressAlt('X');  // hides although the last action was a show
   CHECK(WaitFor([&] { return !IsWindowVisible(alpha); }, 2000));
+  CHECK(IsWindowVisible(beta));
   PressAlt('X');
   CHECK(WaitFor([&] { return IsWindowVisible(alpha) != FALSE; }, 2000));
 
   Section("a held-down ALT+X repeats");
-  HoldAltKey('X', 3);  // three presses: hide, show, hide
-  PumpFor(500);
-  CHECK(WaitFor([&] { return !IsWindowVisible(alpha); }, 2000));
+  // Each repeat acts on what it finds, so the window is given time to answer
+  // the one before: hide, show, hide.
+  HoldAltKey('X', 3, [&](int i) {
+    CHECK_MSG(WaitFor([&] { return (IsWindowVisible(alpha) != FALSE) == (i % 2 == 1); }, 2000),
+              "repeat " + std::to_string(i));
+  });
+  PumpFor(250);
+  CHECK(!IsWindowVisible(alpha));
   PressAlt('X');
   CHECK(WaitFor([&] { return IsWindowVisible(alpha) != FALSE; }, 2000));
   PressAlt('D');
+
+  Section("two windows with one title: ALT+X hides the one ALT+S chose, and after a repaint shows it");
+  HWND twin1 = targets.CreateTarget("E2E Twin");
+  HWND twin2 = targets.CreateTarget("E2E Twin");
+  Bring(twin2);  // the user works in the front one; the shared row holds the one behind
+  CHECK(WaitFor([&] {
+    p.Repaint();
+    return p.Ours().find(Row("E2E Twin", twin1)) != std::string::npos;
+  }, 3000));
+  PressAlt('S');
+  CHECK(p.Ours().find(Row("E2E Twin", twin2, true)) != std::string::npos);
+  PressAlt('X');
+  CHECK(WaitFor([&] { return !IsWindowVisible(twin2); }, 2000));
+  CHECK(IsWindowVisible(twin1));
+  // Minimized and restored, as a user would: the visible twin must not take the row.
+  PostMessageW(p.form, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  CHECK(WaitFor([&] { return IsIconic(app) && !IsWindowVisible(p.form); }, 3000));
+  PostMessageW(app, WM_SYSCOMMAND, SC_RESTORE, 0);
+  CHECK(WaitFor([&] { return IsWindowVisible(p.form) != FALSE; }, 3000));
+  p.Repaint();
+  CHECK(p.Ours().find(Row("E2E Twin", twin2, true)) != std::string::npos);
+  PressAlt('X');
+  CHECK(WaitFor([&] { return IsWindowVisible(twin2) != FALSE; }, 2000));
+  CHECK(IsWindowVisible(twin1));
+  PressAlt('D');
+  targets.Destroy(twin1);
+  targets.Destroy(twin2);
 
   Section("a hung application is hidden and shown without freezing the program");
   HWND frozen = frozen_thread.CreateTarget("E2E Frozen");
@@ -324,10 +355,12 @@ int main(int argc, char** argv) {
   CHECK(p.Responsive(1000));
   CHECK_MSG(GetTickCount() - t0 < 4000, "answered while the other application hung");
   CHECK(WaitFor([&] { return !IsWindowVisible(frozen); }, 8000));  // once it answers again
+  PressAlt('X');  // beta is still visible: the whole selection hides
+  CHECK(WaitFor([&] { return !IsWindowVisible(beta); }, 2000));
   frozen_thread.Hang(3000);
   PumpFor(100);
   SendAltKey('X');
-  CHECK(WaitFor([&] { return IsWindowVisible(alpha) != FALSE; }, 2000));
+  CHECK(WaitFor([&] { return IsWindowVisible(alpha) && IsWindowVisible(beta); }, 2000));
   CHECK(p.Responsive(1000));
   CHECK(WaitFor([&] { return IsWindowVisible(frozen) != FALSE; }, 8000));
   PressAlt('D');

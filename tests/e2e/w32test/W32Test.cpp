@@ -364,12 +364,22 @@ bool SendInputs(std::vector<INPUT> in) {
 
 bool SendAltKey(WORD vk) { return HoldAltKey(vk, 1); }
 
-bool HoldAltKey(WORD vk, int repeats) {
-    std::vector<INPUT> in{Key(VK_MENU, false)};
-    for (int i = 0; i < repeats; ++i) in.push_back(Key(vk, false));
-    in.push_back(Key(vk, true));
-    in.push_back(Key(VK_MENU, true));
-    return SendInputs(in);
+bool HoldAltKey(WORD vk, int repeats, const std::function<void(int)>& after_each) {
+    if (!after_each) {
+        std::vector<INPUT> in{Key(VK_MENU, false)};
+        for (int i = 0; i < repeats; ++i) in.push_back(Key(vk, false));
+        in.push_back(Key(vk, true));
+        in.push_back(Key(VK_MENU, true));
+        return SendInputs(in);
+    }
+    // Wine can forget the held ALT between two repeats sent apart (seen when a window was
+    // hidden in between): each repeat holds it down again.
+    bool ok = true;
+    for (int i = 0; i < repeats; ++i) {
+        ok = SendInputs({Key(VK_MENU, false), Key(vk, false)}) && ok;
+        after_each(i);
+    }
+    return SendInputs({Key(vk, true), Key(VK_MENU, true)}) && ok;
 }
 
 bool ClickAt(POINT pt) {

@@ -82,7 +82,9 @@ std::vector<RemoteColumn> RemoteHeaderTexts(HWND listview, DWORD timeout_ms = 20
 
 // ---- synthetic input (SendInput; goes to whatever has focus) ----
 bool SendAltKey(WORD vk);                // ALT down, vk down, vk up, ALT up
-bool HoldAltKey(WORD vk, int repeats);   // ALT down, `repeats` vk downs (auto-repeat), vk up, ALT up
+// ALT down, `repeats` vk downs (auto-repeat), vk up, ALT up; after_each(i), if given, runs
+// after the i-th down while the keys are held.
+bool HoldAltKey(WORD vk, int repeats, const std::function<void(int)>& after_each = nullptr);
 bool ClickAt(POINT screen);              // left click at absolute screen coordinates
 bool ClickWindowCenter(HWND hwnd);       // hits whatever window is on top at that point
 

@@ -1,0 +1,247 @@
+// Windows whose titles are equal, or begin with one another, share a row.
+// The form is driven through its hot keys, buttons and rows on a simulated
+// desktop; after a step a script may check the rows ("caption=window", * for
+// a selected row) and which windows are hidden. Whatever the merge does, a
+// hidden window keeps its row, and ALT+X acts on the window the user chose.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Unit1.h"
+#include "platform/SimDesktop.h"
+#include "vcl/Headless.h"
+#include "windowlist/HandleText.h"
+
+namespace {
+
+using platform::Hwnd;
+using platform::SimDesktop;
+
+struct Step {
+  enum Op {
+    kOpen,      // a new window `a` titled `b`, in front
+    kRetitle,   // window `a` is titled `b` from now on
+    kUse,       // the user clicks into window `a`: in front and foreground
+    kFocus,     // window `a` is the foreground but stays behind (another is always on top)
+    kHide,      // another program hides window `a`
+    kShow,      // another program shows window `a`
+    kClose,     // window `a` is closed
+    kPaint,     // the form repaints
+    kRebuild,   // "重新列举所有"
+    kAltS, kAltX, kAltD,
+    kClick,     // the user selects the row captioned `a` with the mouse
+    kUnclick,   // ... and deselects it
+    kQuit,      // the program ends
+    kExpect,    // rows are `a` (unless null), hidden windows are `b`
+    kTag,       // btn3.Tag is `a`
+  } op;
+  const char* a = "";
+  const char* b = "";
+};
+
+Step Open(const char* name, const char* title) { return {Step::kOpen, name, title}; }
+Step Retitle(const char* name, const char* title) { return {Step::kRetitle, name, title}; }
+Step Use(const char* name) { return {Step::kUse, name}; }
+Step Focus(const char* name) { return {Step::kFocus, name}; }
+Step Hide(const char* name) { return {Step::kHide, name}; }
+Step Show(const char* name) { return {Step::kShow, name}; }
+Step Close(const char* name) { return {Step::kClose, name}; }
+Step Click(const char* caption) { return {Step::kClick, caption}; }
+Step Unclick(const char* caption) { return {Step::kUnclick, caption}; }
+Step Expect(const char* rows, const char* hidden) { return {Step::kExpect, rows, hidden}; }
+Step Tag(const char* tag) { return {Step::kTag, tag}; }
+const Step kPaint{Step::kPaint}, kRebuild{Step::kRebuild}, kAltS{Step::kAltS}, kAltX{Step::kAltX},
+    kAltD{Step::kAltD}, kQuit{Step::kQuit};
+
+struct Script {
+  const char* name;
+  std::vector<Step> steps;
+};
+
+const std::vector<Script> kScripts = {
+    {"two same-titled windows share the row of the one further back",
+     {Open("one", "Notepad"), Open("two", "Notepad"), kPaint, Expect("Notepad=one", ""),
+      Use("one"), kPaint, Expect("Notepad=two", "")}},
+
+    // Before: the row ended with the back twin, so ALT+X hid the other one.
+    {"ALT+S then ALT+X in the front twin hides that one, and after a repaint shows it",
+     {Open("one", "Notepad"), Open("two", "Notepad"), kPaint, Use("two"), kAltS, Expect("Notepad=two*", ""),
+      kAltX, Expect("Notepad=two*", "two"), kPaint, Expect("Notepad=two*", "two"),
+      kAltX, Expect("Notepad=two*", ""), kPaint, Expect("Notepad=two*", ""),
+      kAltX, Expect("Notepad=two*", "two")}},
+
+    // Before: the repaint gave the row to the visible twin; the hidden one was lost.
+    {"ALT+S then ALT+X in the back twin, and after a repaint ALT+X shows it",
+     {Open("one", "Notepad"), Open("two", "Notepad"), kPaint, Focus("one"), kAltS, Expect("Notepad=one*", ""),
+      kAltX, Expect("Notepad=one*", "one"), kPaint, Expect("Notepad=one*", "one"),
+      kAltX, Expect("Notepad=one*", "")}},
+
+    {"ALT+S in the front twin takes the row even from the selected back twin",
+     {Open("one", "Notepad"), Open("two", "Notepad"), kPaint, Click("Notepad"), Use("two"), kAltS,
+      Expect("Notepad=two*", ""), kAltX, Expect("Notepad=two*", "two")}},
+
+    // Before: ALT+S selected the row with the visible twin in it and the hidden one was lost.
+    {"ALT+S in a window whose hidden twin holds the row selects nothing",
+     {Open("one", "Notepad"), Open("two", "Notepad"), kPaint, Click("Notepad"), kAltX, Unclick("Notepad"),
+      Use("two"), kAltS, Expect("Notepad=one", "one"), kAltX, Expect("Notepad=one", "one"),
+      Click("Notepad"), kAltX, Expect("Notepad=one*", "")}},
+
+    {"hide through the row, refresh, show",
+     {Open("one", "Notepad"), Open("two", "Notepad"), kPaint, Click("Notepad"), kAltX,
+      Expect("Notepad=one*", "one"), kPaint, kPaint, Expect("Notepad=one*", "one"),
+      kAltX, Expect("Notepad=one*", ""), kAltD, kPaint, Expect("Notepad=one", "")}},
+
+    {"a window another program hides keeps its row until it is shown or closed",
+     {Open("one", "Notepad"), Open("two", "Notepad"), kPaint, Hide("one"), kPaint, Expect("Notepad=one", "one"),
+      Show("one"), Use("one"), kPaint, Expect("Notepad=two", ""),
+      Hide("two"), kPaint, Expect("Notepad=two", "two"), Close("two"), kPaint, Expect("Notepad=one", "")}},
+
+    // Before: the selected row went to whichever twin was further back.
+    {"a selected row keeps its window when the twins change places",
+     {Open("one", "Notepad"), Open("two", "Notepad"), kPaint, Click("Notepad"), Use("one"), kPaint,
+      Expect("Notepad=one*", ""), kAltX, Expect("Notepad=one*", "one")}},
+
+    // Before: "Mail" took the row over and "Mailbox - Inbox" was lost.
+    {"a prefix title leaves a hidden window's row alone and merges as before once it is shown",
+     {Open("inbox", "Mailbox - Inbox"), kPaint, Click("Mailbox - Inbox"), kAltX, Open("mail", "Mail"), kPaint,
+      Expect("Mailbox - Inbox=inbox*", "inbox"), kAltX, Expect("Mailbox - Inbox=inbox*", ""),
+      kAltD, kPaint, Expect("Mailbox - Inbox=inbox", ""), Use("inbox"), kPaint,
+      Expect("Mailbox - Inbox=mail", "")}},
+
+    // Before: the new "Notes" window took the selected row and ALT+X hid it.
+    {"after a title change the selected row keeps the window the user chose",
+     {Open("one", "Notes - Editor"), kPaint, Click("Notes - Editor"), Retitle("one", "Draft - Editor"),
+      Open("two", "Notes - Editor"), kPaint, Expect("Draft - Editor=one, Notes - Editor=one*", ""),
+      kAltX, Expect("Draft - Editor=one, Notes - Editor=one*", "one"), kAltX, kAltD, kPaint,
+      Expect("Draft - Editor=one, Notes - Editor=two", "")}},
+
+    // Before: the first ALT+X after ALT+D only flipped the toggle.
+    {"ALT+D then ALT+X hides at once",
+     {Open("ed", "Editor"), kPaint, Use("ed"), kAltS, kAltX, Expect("Editor=ed*", "ed"), Tag("1"),
+      kAltD, Expect("Editor=ed", ""), Tag("1"), Use("ed"), kAltS, kAltX, Expect("Editor=ed*", "ed"), Tag("1"),
+      kAltX, Expect("Editor=ed*", ""), Tag("0")}},
+
+    // Before: the first ALT+X on the new selection only flipped the toggle.
+    {"a new selection while another window is hidden hides at once",
+     {Open("ed", "Editor"), Open("mail", "Mail"), kPaint, Click("Editor"), kAltX, Unclick("Editor"),
+      Click("Mail"), kAltX, Expect("Editor=ed, Mail=mail*", "ed mail"), kAltX, Expect("Editor=ed, Mail=mail*", "ed")}},
+
+    {"a mixed selection is hidden whole, then shown whole",
+     {Open("ed", "Editor"), Open("mail", "Mail"), kPaint, Hide("ed"), Click("Editor"), Click("Mail"),
+      kAltX, Expect("Editor=ed*, Mail=mail*", "ed mail"), Tag("1"), kAltX, Expect("Editor=ed*, Mail=mail*", ""),
+      Tag("0"), Unclick("Mail"), kAltX, Click("Mail"), kAltX, Expect("Editor=ed*, Mail=mail*", "ed mail"),
+      Tag("1")}},
+
+    {"a selection of closed windows only flips the toggle",
+     {Open("ed", "Editor"), kPaint, Click("Editor"), Close("ed"), kAltX, Tag("1"), kAltX, Tag("0")}},
+
+    {"rebuilding drops a hidden window's row and lists its twin",
+     {Open("one", "Notepad"), Open("two", "Notepad"), kPaint, Click("Notepad"), kAltX, kRebuild,
+      Expect("Notepad=two", "one"), kAltX, Expect("Notepad=two", "one")}},
+
+    {"windows hidden when the program ends stay hidden",
+     {Open("one", "Notepad"), Open("two", "Notepad"), kPaint, Click("Notepad"), kAltX, kQuit,
+      Expect(nullptr, "one")}},
+};
+
+class SameTitleTest : public testing::Test {
+ protected:
+  ~SameTitleTest() override { vcl::headless::Attach(nullptr); }
+
+  // Each script on a desktop of its own.
+  void Run(const Script& script) {
+    names.clear();
+    order.clear();
+    desktop = std::make_unique<SimDesktop>();
+    vcl::headless::Attach(desktop.get());
+    form = std::make_unique<TForm1>();
+    form->DoCreate();
+    for (std::size_t i = 0; i < script.steps.size(); ++i) {
+      SCOPED_TRACE("step " + std::to_string(i));
+      Do(script.steps[i]);
+    }
+    if (form) Quit();
+  }
+
+  void Do(const Step& s) {
+    switch (s.op) {
+      case Step::kOpen: order.push_back(names[s.a] = desktop->CreateWindow(s.b)); break;
+      case Step::kRetitle: desktop->SetTitle(names.at(s.a), s.b); break;
+      case Step::kUse: desktop->BringToFront(names.at(s.a)); [[fallthrough]];
+      case Step::kFocus: desktop->SetForeground(names.at(s.a)); break;
+      case Step::kHide: desktop->ShowWindow(names.at(s.a), platform::kSwHide); break;
+      case Step::kShow: desktop->ShowWindow(names.at(s.a), platform::kSwShow); break;
+      case Step::kClose: desktop->DestroyWindow(names.at(s.a)); break;
+      case Step::kPaint: form->DoPaint(); break;
+      case Step::kRebuild: form->btn4.Click(); break;
+      case Step::kAltS: PressHotKey('S'); break;
+      case Step::kAltX: PressHotKey('X'); break;
+      case Step::kAltD: PressHotKey('D'); break;
+      case Step::kClick: case Step::kUnclick: SelectRow(s.a, s.op == Step::kClick); break;
+      case Step::kQuit: Quit(); break;
+      case Step::kExpect:
+        if (s.a) {
+          EXPECT_EQ(Rows(), s.a);
+        }
+        EXPECT_EQ(Hidden(), s.b);
+        break;
+      case Step::kTag: EXPECT_EQ(std::to_string(form->btn3.Tag), s.a); break;
+    }
+  }
+
+  void PressHotKey(unsigned vk) {
+    auto owner = desktop->HotKey(platform::kModAlt, vk);
+    ASSERT_TRUE(owner && owner->hwnd == form->Handle());
+    form->Perform(platform::kWmHotKey, static_cast<std::uintptr_t>(owner->id));
+  }
+  void SelectRow(const std::string& caption, bool selected) {
+    auto& items = form->lv1.Items;
+    for (std::size_t i = 0; i < items.Count(); ++i)
+      if (items.At(i).Caption() == caption) return items.SetSelected(items.At(i), selected);
+    ADD_FAILURE() << "no row " << caption;
+  }
+  void Quit() {
+    vcl::TCloseAction action = vcl::TCloseAction::caFree;
+    form->FormClose(form.get(), action);
+    form.reset();
+  }
+
+  std::string NameOf(Hwnd hwnd) const {
+    for (auto& [name, h] : names)
+      if (h == hwnd) return name;
+    return std::to_string(hwnd);
+  }
+  std::string Rows() const {
+    std::string out;
+    auto& items = form->lv1.Items;
+    for (std::size_t i = 0; i < items.Count(); ++i) {
+      auto& row = items.At(i);
+      out += (i ? ", " : "") + row.Caption() + "=" + NameOf(windowlist::HandleOf(row.HandleText())) +
+             (row.Selected() ? "*" : "");
+    }
+    return out;
+  }
+  std::string Hidden() const {
+    std::string out;
+    for (Hwnd h : order)
+      if (desktop->Exists(h) && !desktop->IsVisible(h)) out += (out.empty() ? "" : " ") + NameOf(h);
+    return out;
+  }
+
+  std::unique_ptr<SimDesktop> desktop;
+  std::unique_ptr<TForm1> form;
+  std::map<std::string, Hwnd> names;
+  std::vector<Hwnd> order;  // in the order they were opened
+};
+
+TEST_F(SameTitleTest, AHiddenWindowKeepsItsRowAndAltXActsOnTheChosenWindow) {
+  for (const auto& script : kScripts) {
+    SCOPED_TRACE(script.name);
+    Run(script);
+  }
+}
+
+}  // namespace
