@@ -1,6 +1,7 @@
+#include "vcl/Backend.h"
+
 #include <cstdint>
 
-#include "vcl/Backend.h"
 #include "vcl/Headless.h"
 #include "platform/Current.h"
 #include "platform/SimDesktop.h"

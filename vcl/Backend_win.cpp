@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/Win32Handle.h"
+#include "vcl/AtExit.h"
 #include "vcl/Backend.h"
 #include "vcl/Headless.h"
 #include "vcl/win32/ListViewControl.h"
@@ -24,43 +25,12 @@ using platform::ToHwnd;
 
 const wchar_t kApplicationClass[] = L"TApplication";
 
-// Calls that come in pairs, as scopes: the second one runs whatever happens in between.
-class ScreenDC {
- public:
-  ScreenDC() : dc(GetDC(nullptr)) {}
-  ~ScreenDC() { ReleaseDC(nullptr, dc); }
-  ScreenDC(const ScreenDC&) = delete;
-  ScreenDC& operator=(const ScreenDC&) = delete;
-  const HDC dc;
-};
-
-class Painting {
- public:
-  explicit Painting(HWND hwnd) : hwnd_(hwnd) { BeginPaint(hwnd_, &ps_); }
-  ~Painting() { EndPaint(hwnd_, &ps_); }
-  Painting(const Painting&) = delete;
-  Painting& operator=(const Painting&) = delete;
-
- private:
-  HWND hwnd_;
-  PAINTSTRUCT ps_;
-};
-
-class ThreadHook {
- public:
-  ThreadHook(int id, HOOKPROC proc) : hook_(SetWindowsHookExW(id, proc, nullptr, GetCurrentThreadId())) {}
-  ~ThreadHook() { UnhookWindowsHookEx(hook_); }
-  ThreadHook(const ThreadHook&) = delete;
-  ThreadHook& operator=(const ThreadHook&) = delete;
-
- private:
-  HHOOK hook_;
-};
-
 // Layout is stored for 96 DPI; everything scales with the screen.
 int Scale(int value) {
   static const int dpi = [] {
-    int d = GetDeviceCaps(ScreenDC().dc, LOGPIXELSY);
+    HDC dc = GetDC(nullptr);
+    AtExit release{[&] { ReleaseDC(nullptr, dc); }};
+    int d = GetDeviceCaps(dc, LOGPIXELSY);
     return d > 0 ? d : 96;
   }();
   return MulDiv(value, dpi, 96);
@@ -185,7 +155,9 @@ void OnNcDestroy(HWND hwnd, const FormWindow& window) {
 // paint then, and a second walk would only double the cost.
 void OnPaint(HWND hwnd, TForm& form) {
   bool due = GetUpdateRect(hwnd, nullptr, FALSE) != FALSE;
-  Painting painting(hwnd);  // a paint that throws must still validate, or it comes back at once
+  PAINTSTRUCT ps;
+  BeginPaint(hwnd, &ps);
+  AtExit end{[&] { EndPaint(hwnd, &ps); }};  // else a paint that threw would come back at once
   if (due) form.DoPaint();
 }
 
@@ -350,7 +322,8 @@ void RunMessageLoop(TApplication& app, TForm& main) {
   ShowWindow(ToHWND(app.Handle()), SW_SHOWNORMAL);
   ShowWindow(form, SW_SHOWNORMAL);
   UpdateWindow(form);
-  ThreadHook hook(WH_GETMESSAGE, DropPostedNotify);
+  HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, DropPostedNotify, nullptr, GetCurrentThreadId());
+  AtExit unhook{[&] { UnhookWindowsHookEx(hook); }};
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
     if (IsDialogMessageW(form, &msg)) continue;  // Tab moves between controls

@@ -1,26 +1,11 @@
 #include "vcl/Forms.h"
 
+#include "vcl/AtExit.h"
 #include "vcl/Backend.h"
 
 namespace vcl {
 
 TApplication Application;
-
-namespace {
-
-// Set while our own writes to a control echo back as its notifications.
-class Pushing {
- public:
-  explicit Pushing(bool& flag) : flag_(flag) { flag_ = true; }
-  ~Pushing() { flag_ = false; }
-  Pushing(const Pushing&) = delete;
-  Pushing& operator=(const Pushing&) = delete;
-
- private:
-  bool& flag_;
-};
-
-}  // namespace
 
 void TButton::Click() {
   if (OnClick) OnClick(this);
@@ -41,13 +26,15 @@ void TListView::SelectionChangedByUser(int first, int last, bool selected) {
 
 void TListView::ItemsReset() {
   if (!handle_) return;
-  Pushing pushing(pushing_);
+  pushing_ = true;
+  AtExit pushed{[this] { pushing_ = false; }};
   backend::ListViewReset(*this);
 }
 
 void TListView::ItemChanged(std::size_t index) {
   if (!handle_) return;
-  Pushing pushing(pushing_);
+  pushing_ = true;
+  AtExit pushed{[this] { pushing_ = false; }};
   backend::ListViewRowChanged(*this, index);
 }
 
