@@ -10,22 +10,14 @@
 // The list view over the window list, which it holds in Items.
 class TWindowListView : vcl::TListViewSource, windowlist::RowsObserver, public vcl::TListView {
  public:
-  explicit TWindowListView(const platform::TextRules& rules)
-      : vcl::TListView(static_cast<vcl::TListViewSource&>(*this)), Items(rules) {
-    Items.SetObserver(this);
-  }
+  explicit TWindowListView(const platform::TextRules& rules);
   windowlist::WindowList Items;
 
  private:
   std::size_t Count() const override { return Items.Count(); }
-  const std::string& Text(std::size_t row, int column) const override {
-    return column == 0 ? Items.At(row).Caption() : Items.At(row).HandleText();
-  }
+  const std::string& Text(std::size_t row, int column) const override;
   bool Selected(std::size_t row) const override { return Items.At(row).Selected(); }
-  void SetSelected(std::size_t first, std::size_t last, bool selected) override {
-    windowlist::WindowList::Update update(Items);
-    for (std::size_t i = first; i <= last; ++i) Items.SetSelected(Items.At(i), selected);
-  }
+  void SetSelected(std::size_t first, std::size_t last, bool selected) override;
   void RowsReordered() override { ItemsReset(); }
   void RowChanged(std::size_t index) override { ItemChanged(index); }
 };
