@@ -18,6 +18,22 @@ constexpr HotKeyDef kHotKeys[3] = {{"MyHotkey1", 0x58}, {"MyHotkey2", 0x53}, {"M
 
 }  // namespace
 
+// Out of line, so that this file alone holds the class's vtable and thunks:
+// the 32-bit MinGW link rejects copies of them from several files.
+TWindowListView::TWindowListView(const platform::TextRules& rules)
+    : vcl::TListView(static_cast<vcl::TListViewSource&>(*this)), Items(rules) {
+  Items.SetObserver(this);
+}
+
+const std::string& TWindowListView::Text(std::size_t row, int column) const {
+  return column == 0 ? Items.At(row).Caption() : Items.At(row).HandleText();
+}
+
+void TWindowListView::SetSelected(std::size_t first, std::size_t last, bool selected) {
+  windowlist::WindowList::Update update(Items);
+  for (std::size_t i = first; i <= last; ++i) Items.SetSelected(Items.At(i), selected);
+}
+
 // The stored layout, for 96 pixels per inch.
 TForm1::TForm1() : lv1(platform::Current()) {
   Caption = L"Orvexa窗口隐藏工具";

@@ -7,9 +7,24 @@
 #include "vcl/Forms.h"
 #include "windowlist/WindowList.h"
 
+// The list view over the window list, which it holds in Items.
+class TWindowListView : vcl::TListViewSource, windowlist::RowsObserver, public vcl::TListView {
+ public:
+  explicit TWindowListView(const platform::TextRules& rules);
+  windowlist::WindowList Items;
+
+ private:
+  std::size_t Count() const override { return Items.Count(); }
+  const std::string& Text(std::size_t row, int column) const override;
+  bool Selected(std::size_t row) const override { return Items.At(row).Selected(); }
+  void SetSelected(std::size_t first, std::size_t last, bool selected) override;
+  void RowsReordered() override { ItemsReset(); }
+  void RowChanged(std::size_t index) override { ItemChanged(index); }
+};
+
 class TForm1 : public vcl::TForm {
  public:
-  vcl::TListView lv1;
+  TWindowListView lv1;
   vcl::TButton btn3;
   vcl::TButton btn4;
   vcl::TButton btn5;

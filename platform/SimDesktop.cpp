@@ -85,11 +85,17 @@ void SimDesktop::SetHung(ThreadId thread, bool hung) {
   for (auto [hwnd, cmd] : queued) ApplyShow(hwnd, cmd);
 }
 
-void SimDesktop::Fail(SimCall call, bool fail) {
+void SimDesktop::Fail(SimCall call, bool fail, SimFailure how) {
   if (fail)
-    failing_.insert(call);
+    failing_[call] = how;
   else
     failing_.erase(call);
+}
+
+bool SimDesktop::Failing(SimCall call) const {
+  auto it = failing_.find(call);
+  if (it != failing_.end() && it->second == SimFailure::kThrows) throw SimFault("a simulated call failed");
+  return it != failing_.end();
 }
 
 bool SimDesktop::IsVisible(Hwnd hwnd) const {

@@ -30,6 +30,13 @@ struct SimHang : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// How a call told to fail fails: with its failure value, or by throwing
+// SimFault, as an exception from deep inside a step would.
+enum class SimFailure { kReturns, kThrows };
+struct SimFault : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 struct HotKeyOwner {
   Hwnd hwnd;
   int id;
@@ -57,7 +64,7 @@ class SimDesktop final : public WindowSystem {
   void SetForeground(Hwnd hwnd) { foreground_ = hwnd; }
   // A hung thread answers no message; async commands wait in its queue.
   void SetHung(ThreadId thread, bool hung);
-  void Fail(SimCall call, bool fail = true);
+  void Fail(SimCall call, bool fail = true, SimFailure how = SimFailure::kReturns);
   // Runs after every GetWindow call, to change the desktop mid-walk.
   std::function<void(Hwnd result)> after_get_window;
 
@@ -112,7 +119,7 @@ class SimDesktop final : public WindowSystem {
     unsigned vk;
   };
 
-  bool Failing(SimCall call) const { return failing_.count(call) != 0; }
+  bool Failing(SimCall call) const;
   Window* Find(Hwnd hwnd);
   void ApplyShow(Hwnd hwnd, int cmd);
   std::map<Atom, AtomEntry>::iterator FindAtom(const char* name);
@@ -126,7 +133,7 @@ class SimDesktop final : public WindowSystem {
   std::multimap<ThreadId, std::pair<Hwnd, int>> pending_shows_;
   std::map<Atom, AtomEntry> atoms_;
   std::vector<Registration> hot_keys_;
-  std::set<SimCall> failing_;
+  std::map<SimCall, SimFailure> failing_;
   int get_window_calls_ = 0;
 };
 

@@ -1,10 +1,20 @@
 #include "platform/Win32WindowSystem.h"
 
+#include "platform/SimDesktop.h"  // before <windows.h>, whose CreateWindow is a macro
+
 #include <windows.h>
 
 #include "platform/Win32Handle.h"
 
 namespace platform {
+
+// The core keeps its own copies of these values, as it never sees <windows.h>.
+static_assert(kGwHwndFirst == GW_HWNDFIRST && kGwHwndNext == GW_HWNDNEXT);
+static_assert(kSwHide == SW_HIDE && kSwShow == SW_SHOW);
+static_assert(kModAlt == MOD_ALT && kWmHotKey == WM_HOTKEY);
+static_assert(kQualifyingStyle == (WS_VISIBLE | WS_CLIPSIBLINGS | WS_OVERLAPPEDWINDOW));
+static_assert(SimDesktop::kFixedFrameStyle ==
+              (WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX));
 namespace {
 
 // How many bytes of text come before a lead byte that ends it, if one does.

@@ -1,5 +1,5 @@
 // The main form's handlers against the simulated desktop: the buttons, the
-// hot keys, and what the form claims and releases.
+// hot keys, what the form claims and releases, and what its list view shows.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,11 +37,16 @@ class FormTest : public testing::Test {
     ASSERT_EQ(owner->hwnd, form.Handle());
     form.Perform(platform::kWmHotKey, static_cast<std::uintptr_t>(owner->id));
   }
+  // The rows selected in the list view control, as the user sees them.
   std::vector<std::string> Selected(TForm1& form) {
+    const auto& shown = vcl::headless::ListView(form.lv1);
+    EXPECT_EQ(shown.count, form.lv1.Items.Count());
     std::vector<std::string> out;
-    for (std::size_t i = 0; i < form.lv1.Items.Count(); ++i)
-      if (form.lv1.Items.At(i).Selected()) out.push_back(form.lv1.Items.At(i).Caption());
+    for (std::size_t i : shown.selected) out.push_back(form.lv1.Items.At(i).Caption());
     return out;
+  }
+  std::size_t IndexOf(TForm1& form, const char* caption) {
+    return form.lv1.Items.IndexOf(*form.lv1.Items.Find(caption));
   }
   void Select(TForm1& form, std::initializer_list<const char*> captions) {
     for (const char* c : captions) form.lv1.Items.SetSelected(*form.lv1.Items.Find(c), true);
@@ -208,18 +213,17 @@ TEST_F(FormTest, AHungApplicationNeverBlocksHideOrShow) {
 
 TEST_F(FormTest, PaintRefreshesAndButtonsRebuildAndSelect) {
   auto form = Start();
-  EXPECT_EQ(form->lv1.Items.Count(), 3u);
-  auto writes = vcl::headless::Writes();
+  const auto& shown = vcl::headless::ListView(form->lv1);
+  EXPECT_EQ(shown.count, 3u);
+  int writes = shown.writes;
   form->DoPaint();  // nothing new: the control is not touched
-  EXPECT_EQ(vcl::headless::Writes().resets, writes.resets);
-  EXPECT_EQ(vcl::headless::Writes().row_changes, writes.row_changes);
+  EXPECT_EQ(shown.writes, writes);
   // Two windows with one title share a row: each walk gives it the front
   // window's handle and then the back one's again, so it ends as it began.
   Hwnd second_mail = desktop.CreateWindow("Mail");
   form->DoPaint();
   form->DoPaint();
-  EXPECT_EQ(vcl::headless::Writes().resets, writes.resets);
-  EXPECT_EQ(vcl::headless::Writes().row_changes, writes.row_changes);
+  EXPECT_EQ(shown.writes, writes);
   desktop.DestroyWindow(second_mail);
 
   Select(*form, {"Mail"});
@@ -230,8 +234,76 @@ TEST_F(FormTest, PaintRefreshesAndButtonsRebuildAndSelect) {
   form->btn5.Click();  // clicked with the mouse: the form is in front
   EXPECT_EQ(Selected(*form), (std::vector<std::string>{"Mail"}));
   form->btn4.Click();
-  EXPECT_EQ(form->lv1.Items.Count(), 2u);  // the hidden window's row is gone
+  EXPECT_EQ(shown.count, 2u);  // the hidden window's row is gone
   EXPECT_TRUE(Selected(*form).empty());
+}
+
+TEST_F(FormTest, TheUsersClicksSelectTheRowsTheButtonsActOn) {
+  auto form = Start();
+  vcl::headless::ClickItem(form->lv1, IndexOf(*form, "Editor"));
+  vcl::headless::ClickItem(form->lv1, IndexOf(*form, "Mail"), true);
+  EXPECT_EQ(vcl::headless::Focus(), form->lv1.Handle());
+  EXPECT_EQ(form->lv1.Items.SelCount(), 2u);
+  vcl::headless::Click(form->btn3);
+  EXPECT_EQ(vcl::headless::Focus(), form->btn3.Handle());
+  EXPECT_FALSE(desktop.IsVisible(editor));
+  EXPECT_FALSE(desktop.IsVisible(mail));
+  desktop.CreateWindow("Calendar");
+  form->DoPaint();  // a new row sorts the list; the hidden windows keep their rows and selection
+  EXPECT_EQ(Selected(*form), (std::vector<std::string>{"Editor", "Mail"}));
+
+  vcl::headless::ClickItem(form->lv1, IndexOf(*form, "Mail"), true);  // CTRL+click: off again
+  vcl::headless::ClickItem(form->lv1, IndexOf(*form, "Browser"), true);
+  EXPECT_EQ(Selected(*form), (std::vector<std::string>{"Browser", "Editor"}));
+  vcl::headless::Click(form->btn6);
+  EXPECT_TRUE(desktop.IsVisible(editor));
+  EXPECT_FALSE(desktop.IsVisible(mail));
+  EXPECT_TRUE(Selected(*form).empty());
+  EXPECT_EQ(form->lv1.Items.SelCount(), 0u);
+}
+
+// A step that throws half-way through a walk (the message box shows it and
+// the program goes on) must not leave the list view deaf to later changes.
+TEST_F(FormTest, AStepThatFailsMidWalkLeavesTheListViewUpdating) {
+  const std::pair<const char*, void (TForm1::*)(vcl::TObject*)> steps[] = {
+      {"list all again", &TForm1::btn4Click}, {"select current", &TForm1::btn5Click},
+      {"paint", &TForm1::FormPaint}};
+  for (auto [name, step] : steps) {
+    SCOPED_TRACE(name);
+    auto form = Start();
+    desktop.SetForeground(mail);
+    desktop.Fail(platform::SimCall::GetWindowText, true, platform::SimFailure::kThrows);
+    EXPECT_THROW((form.get()->*step)(form.get()), platform::SimFault);
+    desktop.Fail(platform::SimCall::GetWindowText, false);
+
+    Hwnd notes = desktop.CreateWindow("Notes");
+    form->DoPaint();
+    EXPECT_EQ(vcl::headless::ListView(form->lv1).count, 4u);
+    vcl::headless::ClickItem(form->lv1, IndexOf(*form, "Notes"));
+    EXPECT_EQ(Selected(*form), (std::vector<std::string>{"Notes"}));
+    form->btn3.Click();
+    EXPECT_FALSE(desktop.IsVisible(notes));
+    desktop.DestroyWindow(notes);
+  }
+}
+
+// The entry's own steps with a FormCreate that throws: the message is shown,
+// no form is left behind to run or to point at, and the entry returns.
+TEST_F(FormTest, AnExceptionInFormCreateIsShownAndLeavesNoForm) {
+  desktop.Fail(platform::SimCall::RegisterHotKey, true, platform::SimFailure::kThrows);
+  try {
+    vcl::Application.CreateForm(Form1);
+    vcl::Application.Run();
+  } catch (const std::exception& e) {
+    vcl::Application.HandleException(e);
+  }
+  EXPECT_EQ(vcl::headless::LastError(), "a simulated call failed");
+  EXPECT_EQ(Form1, nullptr);
+  EXPECT_EQ(vcl::Application.MainForm, nullptr);
+  char title[16];
+  for (Hwnd h : desktop.ZOrder())  // the form's window went with it
+    EXPECT_NE(std::string(title, desktop.GetWindowTextA(h, title, sizeof title)), "Orvexa");
+  EXPECT_EQ(desktop.HotKeyCount(), 0u);
 }
 
 TEST_F(FormTest, TheProgramIsNeverOneOfItsOwnRows) {

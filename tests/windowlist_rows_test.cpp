@@ -137,19 +137,21 @@ TEST_F(RowsTest, ObserverHearsOnceAtTheEndOfAnUpdate) {
   Recorder recorder;
   AddAll({"a", "b"});
   rows.SetObserver(&recorder);
-  rows.BeginUpdate();
-  rows.SetHandleText(rows.At(1), "2");
-  rows.SetHandleText(rows.At(1), "2");
-  rows.SetSelected(rows.At(0), true);
-  EXPECT_TRUE(recorder.events.empty());
-  rows.EndUpdate();
+  {
+    WindowList::Update update(rows);
+    rows.SetHandleText(rows.At(1), "2");
+    rows.SetHandleText(rows.At(1), "2");
+    rows.SetSelected(rows.At(0), true);
+    EXPECT_TRUE(recorder.events.empty());
+  }
   EXPECT_EQ(recorder.events, (std::vector<std::string>{"changed 1", "changed 0"}));
 
   recorder.events.clear();
-  rows.BeginUpdate();
-  rows.SetSelected(rows.At(0), false);
-  rows.Add("0", "3");
-  rows.EndUpdate();
+  {
+    WindowList::Update update(rows);
+    rows.SetSelected(rows.At(0), false);
+    rows.Add("0", "3");
+  }
   EXPECT_EQ(recorder.events, (std::vector<std::string>{"reordered"}));
 
   recorder.events.clear();
@@ -157,13 +159,14 @@ TEST_F(RowsTest, ObserverHearsOnceAtTheEndOfAnUpdate) {
   EXPECT_TRUE(recorder.events.empty());
 
   // Only the net change is drawn: rows that end as they began are not.
-  rows.BeginUpdate();
-  rows.SetHandleText(rows.At(2), "8");
-  rows.SetHandleText(rows.At(2), "2");
-  rows.SetSelected(rows.At(1), true);
-  rows.SetSelected(rows.At(0), true);
-  rows.SetSelected(rows.At(1), false);
-  rows.EndUpdate();
+  {
+    WindowList::Update update(rows);
+    rows.SetHandleText(rows.At(2), "8");
+    rows.SetHandleText(rows.At(2), "2");
+    rows.SetSelected(rows.At(1), true);
+    rows.SetSelected(rows.At(0), true);
+    rows.SetSelected(rows.At(1), false);
+  }
   EXPECT_EQ(recorder.events, (std::vector<std::string>{"changed 0"}));
 }
 

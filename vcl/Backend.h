@@ -11,6 +11,8 @@ namespace vcl::backend {
 
 platform::Hwnd CreateApplicationWindow(const std::string& title);
 platform::Hwnd CreateFormWindow(TForm& form, platform::Hwnd owner);
+// The form is going: its window goes now, without calling back into it.
+void DestroyFormWindow(TForm& form, platform::Hwnd hwnd);
 platform::Hwnd CreateButton(TForm& parent, TButton& button);
 platform::Hwnd CreateListView(TForm& parent, TListView& view);
 // Rows were added or cleared: new count, selection pushed again.

@@ -1,12 +1,18 @@
 #include "vcl/Backend.h"
+
+#include <cstdint>
+
 #include "vcl/Headless.h"
 #include "platform/Current.h"
+#include "platform/SimDesktop.h"
 
 namespace vcl {
 namespace {
 
 platform::SimDesktop* desktop = nullptr;
-headless::ListViewWrites writes;
+std::map<platform::Hwnd, headless::ListViewState> list_views;
+platform::Hwnd focus = 0;
+platform::Hwnd last_control = 0x7F000000;  // child windows, which the simulated desktop does not keep
 std::string last_error;
 
 platform::SimDesktop& Desktop() {
@@ -14,37 +20,83 @@ platform::SimDesktop& Desktop() {
   return *desktop;
 }
 
+headless::ListViewState& State(const TListView& view) { return list_views.at(view.Handle()); }
+
+// One row's state set as the control does it, with the notification that follows.
+void SetItem(TListView& view, std::size_t index, bool selected) {
+  std::set<std::size_t>& in = State(view).selected;
+  if (selected ? !in.insert(index).second : in.erase(index) == 0) return;
+  view.SelectionChangedByUser(static_cast<int>(index), static_cast<int>(index), selected);
+}
+
+// Clears every selected row but keep.
+void ClearItems(TListView& view, std::size_t keep = SIZE_MAX) {
+  for (std::size_t i : std::set<std::size_t>(State(view).selected))
+    if (i != keep) SetItem(view, i, false);
+}
+
 }  // namespace
 
 void headless::Attach(platform::SimDesktop* d) {
   desktop = d;
   platform::SetCurrent(d);
-  writes = {};
+  list_views.clear();
+  focus = 0;
   last_error.clear();
 }
 
-headless::ListViewWrites& headless::Writes() { return writes; }
+const headless::ListViewState& headless::ListView(const TListView& view) { return State(view); }
+
+void headless::ClickItem(TListView& view, std::size_t index, bool ctrl) {
+  focus = view.Handle();
+  if (index >= State(view).count) return;
+  bool was = State(view).selected.count(index) != 0;
+  if (!ctrl) ClearItems(view, index);
+  SetItem(view, index, !ctrl || !was);
+}
+
+void headless::Click(TButton& button) {
+  focus = button.Handle();
+  button.Click();
+}
+
+platform::Hwnd headless::Focus() { return focus; }
 const std::string& headless::LastError() { return last_error; }
 
 namespace backend {
 
-// WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX
-constexpr std::uint32_t kApplicationStyle = 0x94CA0000;
-// WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX
-constexpr std::uint32_t kFormStyle = 0x16CA0000;
-
 platform::Hwnd CreateApplicationWindow(const std::string& title) {
-  return Desktop().CreateWindow(title, kApplicationStyle, platform::SimDesktop::kUiThread);
+  return Desktop().CreateWindow(title, headless::kApplicationStyle, platform::SimDesktop::kUiThread);
 }
 
 platform::Hwnd CreateFormWindow(TForm&, platform::Hwnd) {
-  return Desktop().CreateWindow("Orvexa", kFormStyle, platform::SimDesktop::kUiThread);
+  return Desktop().CreateWindow("Orvexa", headless::kFormStyle, platform::SimDesktop::kUiThread);
 }
 
-platform::Hwnd CreateButton(TForm&, TButton&) { return 0; }
-platform::Hwnd CreateListView(TForm&, TListView&) { return 1; }  // no window, but writes count
-void ListViewReset(TListView&) { ++writes.resets; }
-void ListViewRowChanged(TListView&, std::size_t) { ++writes.row_changes; }
+void DestroyFormWindow(TForm&, platform::Hwnd hwnd) {
+  if (desktop) desktop->DestroyWindow(hwnd);
+}
+
+platform::Hwnd CreateButton(TForm&, TButton&) { return ++last_control; }
+
+platform::Hwnd CreateListView(TForm&, TListView&) {
+  list_views[++last_control] = {};
+  return last_control;
+}
+
+void ListViewReset(TListView& view) {
+  ++State(view).writes;
+  State(view).count = view.Source().Count();
+  ClearItems(view);
+  for (std::size_t i = 0; i < State(view).count; ++i)
+    if (view.Source().Selected(i)) SetItem(view, i, true);
+}
+
+void ListViewRowChanged(TListView& view, std::size_t index) {
+  ++State(view).writes;
+  SetItem(view, index, view.Source().Selected(index));
+}
+
 void RunMessageLoop(TApplication&, TForm&) {}
 void ShowException(const std::string& text) { last_error = text; }
 

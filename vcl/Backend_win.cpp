@@ -6,8 +6,16 @@
 #include <string>
 
 #include "platform/Win32Handle.h"
+#include "vcl/AtExit.h"
 #include "vcl/Backend.h"
+#include "vcl/Headless.h"
 #include "vcl/win32/ListViewControl.h"
+
+// The tests' stand-in gives its windows the styles these windows have.
+static_assert(vcl::headless::kApplicationStyle ==
+              (WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX));
+static_assert(vcl::headless::kFormStyle ==
+              (WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX));
 
 namespace vcl::backend {
 namespace {
@@ -21,8 +29,8 @@ const wchar_t kApplicationClass[] = L"TApplication";
 int Scale(int value) {
   static const int dpi = [] {
     HDC dc = GetDC(nullptr);
+    AtExit release{[&] { ReleaseDC(nullptr, dc); }};
     int d = GetDeviceCaps(dc, LOGPIXELSY);
-    ReleaseDC(nullptr, dc);
     return d > 0 ? d : 96;
   }();
   return MulDiv(value, dpi, 96);
@@ -42,9 +50,10 @@ struct FormWindow {
   HFONT font;  // made once, given to every control, deleted with the window
 };
 
+// Never destroyed: forms die as late as the application object does.
 std::map<HWND, FormWindow>& FormWindows() {
-  static std::map<HWND, FormWindow> windows;
-  return windows;
+  static auto* windows = new std::map<HWND, FormWindow>;
+  return *windows;
 }
 
 FormWindow* FormWindowOf(HWND hwnd) {
@@ -83,15 +92,14 @@ void CopyText(const std::string& text, NMLVDISPINFOW& info) {
 
 template <class Info>
 void OnGetDispInfo(TListView& view, Info& info) {
-  if (info.item.iItem < 0 || info.item.iItem >= static_cast<int>(view.Items.Count())) return;
-  const windowlist::Row& row = view.Items.At(info.item.iItem);
-  CopyText(info.item.iSubItem == 0 ? row.Caption() : row.HandleText(), info);
+  if (info.item.iItem < 0 || info.item.iItem >= static_cast<int>(view.Source().Count())) return;
+  CopyText(view.Source().Text(info.item.iItem, info.item.iSubItem), info);
 }
 
 void OnItemChanged(TListView& view, const NMLISTVIEW& change) {
   if (!(change.uChanged & LVIF_STATE) || !((change.uNewState ^ change.uOldState) & LVIS_SELECTED)) return;
   bool selected = (change.uNewState & LVIS_SELECTED) != 0;
-  int last = static_cast<int>(view.Items.Count()) - 1;
+  int last = static_cast<int>(view.Source().Count()) - 1;
   if (change.iItem < 0)
     view.SelectionChangedByUser(0, last, selected);
   else
@@ -149,8 +157,8 @@ void OnPaint(HWND hwnd, TForm& form) {
   bool due = GetUpdateRect(hwnd, nullptr, FALSE) != FALSE;
   PAINTSTRUCT ps;
   BeginPaint(hwnd, &ps);
+  AtExit end{[&] { EndPaint(hwnd, &ps); }};  // else a paint that threw would come back at once
   if (due) form.DoPaint();
-  EndPaint(hwnd, &ps);
 }
 
 void OnClose(HWND hwnd, TForm& form) {
@@ -267,6 +275,16 @@ platform::Hwnd CreateFormWindow(TForm& form, platform::Hwnd owner) {
   return ToHwnd(hwnd);
 }
 
+void DestroyFormWindow(TForm& form, platform::Hwnd handle) {
+  HWND hwnd = ToHWND(handle);
+  FormWindow* window = FormWindowOf(hwnd);
+  if (!window || window->form != &form) return;  // gone already, closed by the user
+  HFONT font = window->font;
+  FormWindows().erase(hwnd);
+  DestroyWindow(hwnd);
+  DeleteObject(font);
+}
+
 platform::Hwnd CreateButton(TForm& parent, TButton& button) {
   return ToHwnd(CreateChild(parent, button, 0, L"BUTTON", button.Caption.c_str(), BS_PUSHBUTTON));
 }
@@ -285,17 +303,17 @@ platform::Hwnd CreateListView(TForm& parent, TListView& view) {
 
 void ListViewReset(TListView& view) {
   win32::ListViewControl control(ToHWND(view.Handle()));
-  std::size_t n = view.Items.Count();
+  std::size_t n = view.Source().Count();
   control.SetItemCount(static_cast<int>(n));
   control.SetSelected(-1, false);
-  for (std::size_t i = 0; i < n && view.Items.SelCount() > 0; ++i)
-    if (view.Items.At(i).Selected()) control.SetSelected(static_cast<int>(i), true);
+  for (std::size_t i = 0; i < n; ++i)
+    if (view.Source().Selected(i)) control.SetSelected(static_cast<int>(i), true);
 }
 
 void ListViewRowChanged(TListView& view, std::size_t index) {
   win32::ListViewControl control(ToHWND(view.Handle()));
   int i = static_cast<int>(index);
-  control.SetSelected(i, view.Items.At(index).Selected());
+  control.SetSelected(i, view.Source().Selected(index));
   control.RedrawItems(i, i);
 }
 
@@ -305,13 +323,13 @@ void RunMessageLoop(TApplication& app, TForm& main) {
   ShowWindow(form, SW_SHOWNORMAL);
   UpdateWindow(form);
   HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, DropPostedNotify, nullptr, GetCurrentThreadId());
+  AtExit unhook{[&] { UnhookWindowsHookEx(hook); }};
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
     if (IsDialogMessageW(form, &msg)) continue;  // Tab moves between controls
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
-  UnhookWindowsHookEx(hook);
 }
 
 void ShowException(const std::string& text) {

@@ -1,5 +1,6 @@
 #include "vcl/Forms.h"
 
+#include "vcl/AtExit.h"
 #include "vcl/Backend.h"
 
 namespace vcl {
@@ -12,43 +13,40 @@ void TButton::Click() {
 
 void TButton::CreateHandle(TForm& parent) { handle_ = backend::CreateButton(parent, *this); }
 
-TListView::TListView(const platform::TextRules& rules) : Items(rules) { Items.SetObserver(this); }
-
-TListView::~TListView() { Items.SetObserver(nullptr); }
-
 void TListView::CreateHandle(TForm& parent) {
   handle_ = backend::CreateListView(parent, *this);
-  RowsReordered();
+  ItemsReset();
 }
 
 void TListView::SelectionChangedByUser(int first, int last, bool selected) {
-  if (pushing_) return;
-  Items.BeginUpdate();
-  for (int i = first; i <= last && i < static_cast<int>(Items.Count()); ++i)
-    Items.SetSelected(Items.At(i), selected);
-  Items.EndUpdate();
+  int count = static_cast<int>(source_.Count());
+  if (pushing_ || first < 0 || first > last || first >= count) return;
+  source_.SetSelected(first, last < count ? last : count - 1, selected);
 }
 
-void TListView::RowsReordered() {
+void TListView::ItemsReset() {
   if (!handle_) return;
   pushing_ = true;
+  AtExit pushed{[this] { pushing_ = false; }};
   backend::ListViewReset(*this);
-  pushing_ = false;
 }
 
-void TListView::RowChanged(std::size_t index) {
+void TListView::ItemChanged(std::size_t index) {
   if (!handle_) return;
   pushing_ = true;
+  AtExit pushed{[this] { pushing_ = false; }};
   backend::ListViewRowChanged(*this, index);
-  pushing_ = false;
 }
 
 TForm::TForm() = default;
-TForm::~TForm() = default;
+
+TForm::~TForm() {
+  if (handle_) backend::DestroyFormWindow(*this, handle_);
+}
 
 platform::Hwnd TForm::Handle() {
   if (handle_) return handle_;
-  platform::Hwnd owner = Application.MainForm == this ? Application.Handle() : 0;
+  platform::Hwnd owner = owned_by_application_ ? Application.Handle() : 0;
   handle_ = backend::CreateFormWindow(*this, owner);
   for (TControl* c : controls_) c->CreateHandle(*this);
   return handle_;

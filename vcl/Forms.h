@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "platform/WindowSystem.h"
-#include "windowlist/WindowList.h"
 
 namespace vcl {
 
@@ -67,12 +66,23 @@ enum class TViewStyle { vsReport };
 enum class TSortType { stNone, stText };
 enum class TAlign { alNone, alBottom };
 
-// The rows live in Items; the control only draws them.
-class TListView : public TControl, private windowlist::RowsObserver {
+// What a list view shows: the rows live with its owner; the control draws
+// them and hands the user's selection back.
+class TListViewSource {
  public:
-  explicit TListView(const platform::TextRules& rules);
-  ~TListView() override;
-  windowlist::WindowList Items;
+  virtual ~TListViewSource() = default;
+  virtual std::size_t Count() const = 0;
+  virtual const std::string& Text(std::size_t row, int column) const = 0;  // ANSI
+  virtual bool Selected(std::size_t row) const = 0;
+  // The user selected or cleared rows first to last; last < Count().
+  virtual void SetSelected(std::size_t first, std::size_t last, bool selected) = 0;
+};
+
+// The owner tells the control what changed in its rows.
+class TListView : public TControl {
+ public:
+  explicit TListView(TListViewSource& source) : source_(source) {}
+  TListViewSource& Source() const { return source_; }
   std::vector<TListColumn> Columns;
   TViewStyle ViewStyle = TViewStyle::vsReport;
   TSortType SortType = TSortType::stText;
@@ -81,6 +91,10 @@ class TListView : public TControl, private windowlist::RowsObserver {
   bool ReadOnly = true;
   bool HideSelection = false;
 
+  // Rows were added or cleared: new count, selection shown again.
+  void ItemsReset();
+  // One row's text or selection changed.
+  void ItemChanged(std::size_t index);
   // The user changed the selection in the control.
   void SelectionChangedByUser(int first, int last, bool selected);
 
@@ -88,8 +102,7 @@ class TListView : public TControl, private windowlist::RowsObserver {
   void CreateHandle(TForm& parent) override;
 
  private:
-  void RowsReordered() override;
-  void RowChanged(std::size_t index) override;
+  TListViewSource& source_;
   bool pushing_ = false;  // our own writes echo back as notifications
 };
 
@@ -99,7 +112,7 @@ enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4 }
 class TForm : public TObject {
  public:
   TForm();
-  ~TForm() override;
+  ~TForm() override;  // takes its window with it
   // The window class name, as the type is named.
   virtual const wchar_t* ClassName() const { return L"TForm"; }
   std::wstring Caption;
@@ -150,7 +163,9 @@ class TForm : public TObject {
     return nullptr;
   }
 
+  friend class TApplication;
   platform::Hwnd handle_ = 0;
+  bool owned_by_application_ = false;  // the main form, on the taskbar through the application window
   std::vector<TControl*> controls_;  // in tab order
   std::vector<TButton*> buttons_;
   std::vector<TListView*> list_views_;
@@ -163,13 +178,17 @@ class TApplication : public TObject {
   std::string Title;  // in code page 936, as the program stores it
   TForm* MainForm = nullptr;
 
+  // The form counts only once its OnCreate succeeded: an exception there
+  // leaves neither ref nor MainForm pointing at it, and takes its window.
   template <class Form>
   void CreateForm(Form*& ref) {
     auto form = std::make_unique<Form>();
-    ref = form.get();
-    if (!MainForm) MainForm = form.get();
+    form->owned_by_application_ = !MainForm;
     form->DoCreate();
+    Form* made = form.get();
     forms_.push_back(std::move(form));
+    ref = made;
+    if (!MainForm) MainForm = made;
   }
   // Shows the main form and runs the message loop until it closes.
   void Run();

@@ -1,20 +1,49 @@
 // A stand-in for the native layer, for tests: the application and form
-// windows exist on a simulated desktop, controls have no window, and writes
-// to the list view control are counted.
+// windows exist on a simulated desktop, and the controls keep the state a
+// user would see in them.
 #pragma once
 
-#include "platform/SimDesktop.h"
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "platform/WindowSystem.h"
+
+namespace platform {
+class SimDesktop;
+}  // namespace platform
+
+namespace vcl {
+class TButton;
+class TListView;
+}  // namespace vcl
 
 namespace vcl::headless {
 
 // Makes desktop the window system of the framework and of the program.
 void Attach(platform::SimDesktop* desktop);
 
-struct ListViewWrites {
-  int resets = 0;       // count set and selection pushed again
-  int row_changes = 0;  // one row redrawn
+// The styles of the application and form windows once shown (checked
+// against the real ones where <windows.h> is at hand).
+constexpr std::uint32_t kApplicationStyle = 0x94CA0000;
+constexpr std::uint32_t kFormStyle = 0x16CA0000;
+
+// A list view control: its rows (a count: the owner keeps the rest), the
+// rows selected in it, and how often the program wrote to it.
+struct ListViewState {
+  std::size_t count = 0;
+  std::set<std::size_t> selected;
+  int writes = 0;
 };
-ListViewWrites& Writes();
+const ListViewState& ListView(const TListView& view);
+
+// A mouse click on a row, with CTRL held or not; the list view takes the focus.
+void ClickItem(TListView& view, std::size_t index, bool ctrl = false);
+// A mouse click on a button: it takes the focus and runs OnClick.
+void Click(TButton& button);
+// The control with the keyboard focus; 0 for none.
+platform::Hwnd Focus();
 
 // The message box the default exception handler would show.
 const std::string& LastError();

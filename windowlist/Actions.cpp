@@ -41,7 +41,7 @@ void ToggleSelected(platform::WindowSystem& ws, WindowList& rows, int& tag, plat
 
 void ReleaseSelected(platform::WindowSystem& ws, WindowList& rows, platform::Hwnd& cur_wnd) {
   if (rows.SelCount() == 0) return;
-  rows.BeginUpdate();
+  WindowList::Update update(rows);
   const std::size_t n = rows.Count();
   for (std::size_t i = 0; i < n; ++i) {
     Row& row = rows.At(i);
@@ -50,7 +50,6 @@ void ReleaseSelected(platform::WindowSystem& ws, WindowList& rows, platform::Hwn
     platform::ShowWindowNoWait(ws, cur_wnd, platform::kSwShow);
     rows.SetSelected(row, false);
   }
-  rows.EndUpdate();
 }
 
 }  // namespace windowlist

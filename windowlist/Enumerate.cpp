@@ -48,7 +48,7 @@ void Merge(platform::WindowSystem& ws, WindowList& rows, platform::Hwnd hwnd, pl
 
 void ListWindows(platform::WindowSystem& ws, platform::Hwnd form, WindowList& rows,
                  platform::Hwnd& cur_wnd, Row*& cur_item, bool clear_first, bool select_foreground) {
-  rows.BeginUpdate();
+  WindowList::Update update(rows);
   // A window moved to the front mid-walk would be met again and again.
   std::unordered_set<platform::Hwnd> visited;
   visited.reserve(rows.Count());  // about as many windows as the last walk met
@@ -60,7 +60,6 @@ void ListWindows(platform::WindowSystem& ws, platform::Hwnd form, WindowList& ro
   for (cur_wnd = ws.GetWindow(form, platform::kGwHwndFirst); cur_wnd != 0 && visited.insert(cur_wnd).second;
        cur_wnd = ws.GetWindow(cur_wnd, platform::kGwHwndNext))
     Merge(ws, rows, cur_wnd, foreground, cur_item);
-  rows.EndUpdate();
 }
 
 }  // namespace windowlist

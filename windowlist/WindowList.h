@@ -47,6 +47,7 @@ class WindowList {
   void Clear();
   std::size_t Count() const { return rows_.size(); }
   Row& At(std::size_t index) { return *rows_.at(index); }
+  const Row& At(std::size_t index) const { return *rows_.at(index); }
   std::size_t IndexOf(const Row& row) const;
   // The row stays where it is in memory however the list is sorted.
   Row& Add(std::string_view title, std::string handle_text);
@@ -57,10 +58,19 @@ class WindowList {
   void SetSelected(Row& row, bool selected);
   std::size_t SelCount() const { return sel_count_; }
 
-  // Changes between these reach the observer once, at the end, and only
-  // those that did not undo themselves.
-  void BeginUpdate() { ++update_depth_; }
-  void EndUpdate();
+  // Changes made while an Update lives reach the observer once, when it
+  // ends, and only those that did not undo themselves. A scope, so that an
+  // exception cannot leave the list in an update for good.
+  class Update {
+   public:
+    explicit Update(WindowList& list) : list_(list) { ++list_.update_depth_; }
+    ~Update() { list_.EndUpdate(); }
+    Update(const Update&) = delete;
+    Update& operator=(const Update&) = delete;
+
+   private:
+    WindowList& list_;
+  };
   void SetObserver(RowsObserver* observer) { observer_ = observer; }
 
  private:
@@ -72,6 +82,7 @@ class WindowList {
   };
 
   static bool Before(const Row& a, const Row& b);
+  void EndUpdate();
   void Remember(Row& row);
   void Flush();
 

@@ -1,12 +1,14 @@
-// An exception thrown in an event handler reaches the default handler's
-// message box, and the program goes on; one thrown outside the message loop
-// reaches the entry's handler. Built with the exe's code generation, which
+// An exception thrown in OnCreate reaches the entry's handler and its message
+// box, and leaves no form behind; one thrown in an event handler reaches the
+// default handler's message box, and the program goes on; one thrown outside
+// the message loop reaches the entry's handler. Built with the exe's code generation, which
 // drops the type-information and terminate-handler machinery it can.
 #include <windows.h>
 
 #include <atomic>
 
 #include "platform/Current.h"
+#include "platform/Win32Handle.h"
 #include "platform/Win32WindowSystem.h"
 #include "vcl/Forms.h"
 #include "w32test/W32Test.h"
@@ -35,6 +37,18 @@ struct TThrowingForm : vcl::TForm {
 };
 
 TThrowingForm* form = nullptr;
+HWND failed_window = nullptr;
+
+// Its OnCreate throws once its window is made.
+struct TFailingForm : vcl::TForm {
+  TFailingForm() {
+    OnCreate = [this](vcl::TObject*) {
+      failed_window = platform::ToHWND(Handle());
+      windowlist::StrToInt64("on create");
+    };
+  }
+};
+TFailingForm* failing = nullptr;
 
 HWND MessageBoxShown() {
   HWND box = FindTopLevelByClass(L"#32770");
@@ -42,6 +56,12 @@ HWND MessageBoxShown() {
 }
 
 DWORD WINAPI Drive(void*) {
+  HWND box = nullptr;
+  if (CHECK(WaitFor([&] { return (box = MessageBoxShown()) != nullptr; }, 10000))) {
+    CHECK_EQ(WindowTextAnsi(GetDlgItem(box, 0xFFFF)), std::string("'on create' is not a valid integer value"));
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    CHECK(WaitFor([&] { return MessageBoxShown() == nullptr; }, 10000));
+  }
   // the form's window belongs to the UI thread: look it up, never make it from here
   HWND shown = nullptr;
   if (!CHECK(WaitFor([&] { return (shown = FindTopLevelByClass(L"TForm")) && IsWindowVisible(shown); }, 10000)))
@@ -64,13 +84,23 @@ DWORD WINAPI Drive(void*) {
 int main() {
   static platform::Win32WindowSystem system;
   platform::SetCurrent(&system);
-  Section("an exception in an event handler: a message box, then on");
-  bool caught = false;
+  CloseHandle(CreateThread(nullptr, 0, Drive, nullptr, 0, nullptr));
+  Section("an exception in OnCreate: a message box, and no form left");
   try {
     vcl::Application.Initialize();
     vcl::Application.Title = kTitle;
+    vcl::Application.CreateForm(failing);
+  } catch (const std::exception& e) {
+    vcl::Application.HandleException(e);  // the entry's handler
+  }
+  CHECK(failing == nullptr);
+  CHECK(vcl::Application.MainForm == nullptr);
+  CHECK(failed_window != nullptr && !IsWindow(failed_window));
+
+  Section("an exception in an event handler: a message box, then on");
+  bool caught = false;
+  try {
     vcl::Application.CreateForm(form);
-    CloseHandle(CreateThread(nullptr, 0, Drive, nullptr, 0, nullptr));
     vcl::Application.Run();
     Section("an exception outside the message loop reaches the entry");
     windowlist::StrToInt64("x");
