@@ -8,6 +8,7 @@ namespace {
 platform::SimDesktop* desktop = nullptr;
 headless::ListViewWrites writes;
 std::string last_error;
+std::vector<std::wstring> notices;
 
 platform::SimDesktop& Desktop() {
   if (!desktop) throw std::logic_error("no simulated desktop attached");
@@ -21,10 +22,12 @@ void headless::Attach(platform::SimDesktop* d) {
   platform::SetCurrent(d);
   writes = {};
   last_error.clear();
+  notices.clear();
 }
 
 headless::ListViewWrites& headless::Writes() { return writes; }
 const std::string& headless::LastError() { return last_error; }
+const std::vector<std::wstring>& headless::Notices() { return notices; }
 
 namespace backend {
 
@@ -47,6 +50,7 @@ void ListViewReset(TListView&) { ++writes.resets; }
 void ListViewRowChanged(TListView&, std::size_t) { ++writes.row_changes; }
 void RunMessageLoop(TApplication&, TForm&) {}
 void ShowException(const std::string& text) { last_error = text; }
+void ShowNotice(const std::wstring& title, const std::wstring& text) { notices.push_back(title + L": " + text); }
 
 }  // namespace backend
 }  // namespace vcl

@@ -3,6 +3,9 @@
 // to the list view control are counted.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/SimDesktop.h"
 
 namespace vcl::headless {
@@ -18,5 +21,7 @@ ListViewWrites& Writes();
 
 // The message box the default exception handler would show.
 const std::string& LastError();
+// The notices shown, each "title: text".
+const std::vector<std::wstring>& Notices();
 
 }  // namespace vcl::headless
