@@ -18,9 +18,9 @@ constexpr unsigned kPollMs = 30;
 
 const wchar_t* Reason(HotKeyFault fault) {
   switch (fault) {
-    case HotKeyFault::kTakenByCopy: return L"另一个 Orvexa 正在运行，这个热键归它所有。";
-    case HotKeyFault::kTakenByProgram: return L"已被其他程序占用。";
-    case HotKeyFault::kNoAtom: return L"系统没能为它分配标识（全局原子）。";
+    case HotKeyFault::kTakenByCopy: return L"已被另一个 Orvexa 占用";
+    case HotKeyFault::kTakenByProgram: return L"已被其他程序占用";
+    case HotKeyFault::kNoAtom: return L"系统未能分配热键标识（全局原子）";
     case HotKeyFault::kNone: break;
   }
   return L"";
@@ -111,16 +111,19 @@ void HotKeys::Poll(platform::WindowSystem& ws, platform::Hwnd hwnd) {
 
 std::wstring HotKeys::Notice() const {
   std::wstring lines;
+  int failed = 0;
   bool copy = false;
   for (int i = 0; i < 3; ++i) {
     if (keys_[i].fault == HotKeyFault::kNone) continue;
     lines += std::wstring(kDefs[i].name) + L"：" + Reason(keys_[i].fault) + L"\n";
+    ++failed;
     copy = copy || keys_[i].fault == HotKeyFault::kTakenByCopy;
   }
-  if (lines.empty()) return {};
-  std::wstring text = L"热键冲突，下列热键在这个 Orvexa 中不起作用：\n\n" + lines +
-                      L"\n其余热键照常可用；窗口上的按钮都能用。";
-  if (copy) text += L"\n关闭另一个 Orvexa 后重新启动本程序，即可使用全部热键。";
+  if (failed == 0) return {};
+  std::wstring text = L"下列热键在这个 Orvexa 中不起作用（热键冲突）：\n\n" + lines + L"\n";
+  if (failed < 3) text += L"其余热键照常可用，";
+  text += L"窗口上的按钮都能用。";
+  if (copy) text += L"\n关闭另一个 Orvexa 后重新启动本程序，即可使用这些热键。";
   return text;
 }
 

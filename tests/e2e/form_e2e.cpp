@@ -293,11 +293,12 @@ int main(int argc, char** argv) {
   PressAlt('X');
   CHECK(WaitFor([&] { return IsWindowVisible(alpha) != FALSE; }, 2000));
 
-  Section("a held-down ALT+X repeats");
-  HoldAltKey('X', 3);  // three presses: hide, show, hide
+  Section("a held-down ALT+X toggles once");
+  Bring(alpha);
+  HoldAltKey('X', 6);  // five repeats: each one would toggle again
   PumpFor(500);
-  CHECK(WaitFor([&] { return !IsWindowVisible(alpha); }, 2000));
-  PressAlt('X');
+  CHECK(!IsWindowVisible(alpha));
+  PressAlt('X');  // released: the next press toggles
   CHECK(WaitFor([&] { return IsWindowVisible(alpha) != FALSE; }, 2000));
   PressAlt('D');
 
@@ -335,6 +336,7 @@ int main(int argc, char** argv) {
   Section("a second copy gets no hot keys and leaves the first copy's alone");
   Program second;
   CHECK(second.Start(exe));
+  CHECK(second.WaitForNotice());  // it comes forward: then beta goes in front of it
   Bring(beta);
   PressAlt('S');
   CHECK(p.Ours().find(Row("E2E Beta", beta, true)) != std::string::npos);

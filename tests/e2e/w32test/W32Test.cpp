@@ -362,14 +362,21 @@ bool SendInputs(std::vector<INPUT> in) {
 }
 }  // namespace
 
-bool SendAltKey(WORD vk) { return HoldAltKey(vk, 1); }
+bool SendAltKey(WORD vk) {
+    return SendInputs({Key(VK_MENU, false), Key(vk, false), Key(vk, true), Key(VK_MENU, true)});
+}
 
+bool SendKey(WORD vk) { return SendInputs({Key(vk, false), Key(vk, true)}); }
+
+// As a keyboard repeats: the key stays down between the repeats.
 bool HoldAltKey(WORD vk, int repeats) {
-    std::vector<INPUT> in{Key(VK_MENU, false)};
-    for (int i = 0; i < repeats; ++i) in.push_back(Key(vk, false));
-    in.push_back(Key(vk, true));
-    in.push_back(Key(VK_MENU, true));
-    return SendInputs(in);
+    bool ok = SendInputs({Key(VK_MENU, false), Key(vk, false)});
+    for (int i = 1; i < repeats; ++i) {
+        Sleep(i == 1 ? 250 : 33);  // the repeat delay, then the repeat rate
+        ok = SendInputs({Key(vk, false)}) && ok;
+    }
+    Sleep(33);
+    return SendInputs({Key(vk, true), Key(VK_MENU, true)}) && ok;
 }
 
 bool ClickAt(POINT pt) {
