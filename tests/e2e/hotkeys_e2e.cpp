@@ -160,6 +160,35 @@ int main(int argc, char** argv) {
     CHECK(FocusIs(first.form, first.lv));
   }
 
+  if (!notice_only) {
+    // The program tells a repeat from a new press by the key's state, which
+    // must follow input from another program while the hot key takes it:
+    // were it always up, the repeats would toggle; always down, the next
+    // press would not.
+    Section("a held ALT+X toggles once; released and pressed again, once more");
+    BringToFront(target, 3000);
+    SendAltKey('S');
+    CHECK(WaitFor([&] { return Selected(first, "E2E Target"); }, 3000));
+    PumpFor(200);
+    SendKeyEvent(VK_MENU, false);
+    SendKeyEvent('X', false);
+    CHECK(WaitFor([&] { return !IsWindowVisible(target); }, 3000));
+    for (int i = 0; i < 6; ++i) {  // auto-repeat
+      Sleep(40);
+      SendKeyEvent('X', false);
+    }
+    PumpFor(300);
+    CHECK(!IsWindowVisible(target));
+    SendKeyEvent('X', true);
+    SendKeyEvent(VK_MENU, true);
+    PumpFor(200);
+    SendAltKey('X');
+    CHECK(WaitFor([&] { return IsWindowVisible(target) != FALSE; }, 3000));
+    PumpFor(200);
+    SendAltKey('D');
+    CHECK(WaitFor([&] { return !Selected(first, "E2E Target"); }, 3000));
+  }
+
   Section("a second copy names the keys it cannot have; the first copy's keys work");
   OrvexaProcess second;
   CHECK(second.Start(exe));

@@ -368,6 +368,8 @@ bool SendAltKey(WORD vk) {
 
 bool SendKey(WORD vk) { return SendInputs({Key(vk, false), Key(vk, true)}); }
 
+bool SendKeyEvent(WORD vk, bool up) { return SendInputs({Key(vk, up)}); }
+
 // As a keyboard repeats: the key stays down between the repeats.
 bool HoldAltKey(WORD vk, int repeats) {
     bool ok = SendInputs({Key(VK_MENU, false), Key(vk, false)});

@@ -83,6 +83,7 @@ std::vector<RemoteColumn> RemoteHeaderTexts(HWND listview, DWORD timeout_ms = 20
 // ---- synthetic input (SendInput; goes to whatever has focus) ----
 bool SendAltKey(WORD vk);                // ALT down, vk down, vk up, ALT up, at once
 bool SendKey(WORD vk);                   // vk down, vk up
+bool SendKeyEvent(WORD vk, bool up);     // one key down or up
 // ALT down, `repeats` vk downs spaced as a keyboard's auto-repeat (250 ms, then 33 ms), vk up,
 // ALT up: the key is down meanwhile, as GetAsyncKeyState sees it.
 bool HoldAltKey(WORD vk, int repeats);
