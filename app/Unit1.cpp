@@ -8,16 +8,6 @@ TForm1* Form1 = nullptr;
 
 const char kApplicationTitle[] = "Orvexa\xB4\xB0\xBF\xDA\xD2\xFE\xB2\xD8\xC8\xED\xBC\xFE V1.0";
 
-namespace {
-
-struct HotKeyDef {
-  const char* atom;
-  unsigned vk;
-};
-constexpr HotKeyDef kHotKeys[3] = {{"MyHotkey1", 0x58}, {"MyHotkey2", 0x53}, {"MyHotkey3", 0x44}};
-
-}  // namespace
-
 // Out of line, so that this file alone holds the class's vtable and thunks:
 // the 32-bit MinGW link rejects copies of them from several files.
 TWindowListView::TWindowListView(const platform::TextRules& rules)
@@ -77,35 +67,19 @@ TForm1::TForm1() : lv1(platform::Current()) {
   Insert(btn5);
   Insert(btn6);
   SetMessageHandler(platform::kWmHotKey, [this](vcl::TMessage& m) { WMHotKey(m); });
+  SetMessageHandler(platform::kWmTimer, [this](vcl::TMessage& m) { WMTimer(m); });
 }
 
+// Keys that did not register are told once, without holding up the form.
 void TForm1::FormCreate(vcl::TObject*) {
-  platform::WindowSystem& ws = platform::Current();
-  std::int32_t* ids[3] = {&HotKeyId1, &HotKeyId2, &HotKeyId3};
-  for (int i = 0; i < 3; ++i) {
-    *ids[i] = ws.GlobalFindAtomA(kHotKeys[i].atom);
-    if (*ids[i] == 0) {
-      *ids[i] = ws.GlobalAddAtomA(kHotKeys[i].atom);
-      AtomAdded[i] = *ids[i] != 0;
-    }
-  }
-  for (int i = 0; i < 3; ++i) ws.RegisterHotKey(Handle(), *ids[i], platform::kModAlt, kHotKeys[i].vk);
+  HotKeys.Claim(platform::Current(), Handle());
+  std::wstring notice = HotKeys.Notice();
+  if (!notice.empty()) vcl::Application.ShowNotice(app::kHotKeyNoticeTitle, notice);
 }
 
 void TForm1::FormPaint(vcl::TObject*) { ListWindows(false, false); }
 
-void TForm1::FormClose(vcl::TObject*, vcl::TCloseAction&) {
-  platform::WindowSystem& ws = platform::Current();
-  const std::int32_t ids[3] = {HotKeyId1, HotKeyId2, HotKeyId3};
-  // The copy that held a hot key owns its atom, whether it added it or found
-  // it left by a copy that was killed; a copy that got no hot key found a
-  // running copy's atom and leaves it alone, unless it added the atom itself
-  // (another program holds the key).
-  bool owned[3];
-  for (int i = 0; i < 3; ++i) owned[i] = ws.UnregisterHotKey(Handle(), ids[i]) || AtomAdded[i];
-  for (int i = 0; i < 3; ++i)
-    if (owned[i]) ws.GlobalDeleteAtom(static_cast<platform::Atom>(ids[i]));
-}
+void TForm1::FormClose(vcl::TObject*, vcl::TCloseAction&) { HotKeys.Release(platform::Current(), Handle()); }
 
 void TForm1::btn3Click(vcl::TObject*) {
   windowlist::ToggleSelected(platform::Current(), lv1.Items, btn3.Tag, CurWnd);
@@ -122,10 +96,14 @@ void TForm1::ListWindows(bool ClearFirst, bool SelectForeground) {
                           SelectForeground);
 }
 
-// Each test stands on its own, as a hot key press is one message.
 void TForm1::WMHotKey(vcl::TMessage& Msg) {
-  auto id = static_cast<std::int32_t>(Msg.WParam);
-  if (id == HotKeyId1) btn3.Click();
-  if (id == HotKeyId2) btn5.Click();
-  if (id == HotKeyId3) btn6.Click();
+  switch (HotKeys.Press(platform::Current(), Handle(), Msg.WParam)) {
+    case 0: btn3.Click(); break;
+    case 1: btn5.Click(); break;
+    case 2: btn6.Click(); break;
+  }
+}
+
+void TForm1::WMTimer(vcl::TMessage& Msg) {
+  if (Msg.WParam == app::HotKeys::kReleaseTimer) HotKeys.Poll(platform::Current(), Handle());
 }

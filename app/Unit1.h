@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "app/HotKeys.h"
 #include "platform/WindowSystem.h"
 #include "vcl/Forms.h"
 #include "windowlist/WindowList.h"
@@ -47,10 +48,11 @@ class TForm1 : public vcl::TForm {
   std::int32_t HotKeyId3 = 0;
   windowlist::Row* CurItem = nullptr;
   platform::Hwnd CurWnd = 0;
-  bool AtomAdded[3] = {false, false, false};  // this copy added the atom
+  app::HotKeys HotKeys{{&HotKeyId1, &HotKeyId2, &HotKeyId3}};
 
   void ListWindows(bool ClearFirst, bool SelectForeground);
   void WMHotKey(vcl::TMessage& Msg);
+  void WMTimer(vcl::TMessage& Msg);
 };
 
 extern TForm1* Form1;

@@ -54,6 +54,7 @@ void SimDesktop::DestroyWindow(Hwnd hwnd) {
   windows_.erase(hwnd);
   if (foreground_ == hwnd) foreground_ = 0;
   std::erase_if(hot_keys_, [&](const Registration& k) { return k.hwnd == hwnd; });
+  std::erase_if(timers_, [&](const auto& t) { return t.first == hwnd; });
 }
 
 void SimDesktop::BringToFront(Hwnd hwnd) {
@@ -98,6 +99,13 @@ bool SimDesktop::Failing(SimCall call) const {
   return it != failing_.end();
 }
 
+void SimDesktop::SetKeyDown(unsigned vk, bool down) {
+  if (down)
+    keys_down_.insert(vk);
+  else
+    keys_down_.erase(vk);
+}
+
 bool SimDesktop::IsVisible(Hwnd hwnd) const {
   return (Style(hwnd) & 0x10000000) != 0;
 }
@@ -121,7 +129,7 @@ std::optional<Atom> SimDesktop::AtomValue(const std::string& name) const {
 
 std::optional<HotKeyOwner> SimDesktop::HotKey(unsigned modifiers, unsigned vk) const {
   for (const auto& k : hot_keys_)
-    if (k.modifiers == modifiers && k.vk == vk) return HotKeyOwner{k.hwnd, k.id};
+    if (k.modifiers == (modifiers & ~kModNoRepeat) && k.vk == vk) return HotKeyOwner{k.hwnd, k.id, k.no_repeat};
   return std::nullopt;
 }
 
@@ -272,8 +280,10 @@ Atom SimDesktop::GlobalDeleteAtom(Atom atom) {
 
 bool SimDesktop::RegisterHotKey(Hwnd hwnd, int id, unsigned modifiers, unsigned vk) {
   if (Failing(SimCall::RegisterHotKey) || !Exists(hwnd)) return false;
+  bool no_repeat = (modifiers & kModNoRepeat) != 0;
+  if (no_repeat && refuse_no_repeat_) return false;
   if (HotKey(modifiers, vk)) return false;
-  hot_keys_.push_back(Registration{hwnd, id, modifiers, vk});
+  hot_keys_.push_back(Registration{hwnd, id, modifiers & ~kModNoRepeat, vk, no_repeat});
   return true;
 }
 
@@ -285,5 +295,13 @@ bool SimDesktop::UnregisterHotKey(Hwnd hwnd, int id) {
   hot_keys_.erase(it);
   return true;
 }
+
+bool SimDesktop::SetTimer(Hwnd hwnd, std::uintptr_t id, unsigned) {
+  if (Failing(SimCall::SetTimer) || !Exists(hwnd)) return false;
+  timers_.insert({hwnd, id});
+  return true;
+}
+
+bool SimDesktop::KillTimer(Hwnd hwnd, std::uintptr_t id) { return timers_.erase({hwnd, id}) != 0; }
 
 }  // namespace platform

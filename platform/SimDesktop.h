@@ -21,7 +21,7 @@ namespace platform {
 
 enum class SimCall {
   GetWindow, GetWindowStyle, GetWindowText, GetForegroundWindow, ShowWindow,
-  GlobalFindAtom, GlobalAddAtom, GlobalDeleteAtom, RegisterHotKey, UnregisterHotKey,
+  GlobalFindAtom, GlobalAddAtom, GlobalDeleteAtom, RegisterHotKey, UnregisterHotKey, SetTimer,
 };
 
 // Thrown where the real call would never return: a synchronous call into a
@@ -40,6 +40,7 @@ struct SimFault : std::runtime_error {
 struct HotKeyOwner {
   Hwnd hwnd;
   int id;
+  bool no_repeat = false;  // registered with kModNoRepeat
   bool operator==(const HotKeyOwner&) const = default;
 };
 
@@ -65,6 +66,10 @@ class SimDesktop final : public WindowSystem {
   // A hung thread answers no message; async commands wait in its queue.
   void SetHung(ThreadId thread, bool hung);
   void Fail(SimCall call, bool fail = true, SimFailure how = SimFailure::kReturns);
+  // A system older than Windows 7 refuses kModNoRepeat.
+  void RefuseNoRepeat(bool refuse = true) { refuse_no_repeat_ = refuse; }
+  // The keyboard: a key is down from the press to the release.
+  void SetKeyDown(unsigned vk, bool down);
   // Runs after every GetWindow call, to change the desktop mid-walk.
   std::function<void(Hwnd result)> after_get_window;
 
@@ -75,7 +80,9 @@ class SimDesktop final : public WindowSystem {
   std::vector<Hwnd> ZOrder() const { return {z_.begin(), z_.end()}; }
   int AtomRefs(const std::string& name) const;   // 0 when there is no such atom
   std::optional<Atom> AtomValue(const std::string& name) const;
+  // The owner of a key combination; kModNoRepeat is no part of it.
   std::optional<HotKeyOwner> HotKey(unsigned modifiers, unsigned vk) const;
+  bool TimerRunning(Hwnd hwnd, std::uintptr_t id) const { return timers_.count({hwnd, id}) != 0; }
   std::size_t HotKeyCount() const { return hot_keys_.size(); }
   int get_window_calls() const { return get_window_calls_; }
 
@@ -97,6 +104,9 @@ class SimDesktop final : public WindowSystem {
   Atom GlobalDeleteAtom(Atom atom) override;
   bool RegisterHotKey(Hwnd hwnd, int id, unsigned modifiers, unsigned vk) override;
   bool UnregisterHotKey(Hwnd hwnd, int id) override;
+  bool IsKeyDown(unsigned vk) override { return keys_down_.count(vk) != 0; }
+  bool SetTimer(Hwnd hwnd, std::uintptr_t id, unsigned ms) override;
+  bool KillTimer(Hwnd hwnd, std::uintptr_t id) override;
 
  protected:
   void FoldCaseInCodePage(std::string_view text, std::string& folded) const override;
@@ -115,8 +125,9 @@ class SimDesktop final : public WindowSystem {
   struct Registration {
     Hwnd hwnd;
     int id;
-    unsigned modifiers;
+    unsigned modifiers;  // without kModNoRepeat
     unsigned vk;
+    bool no_repeat;
   };
 
   bool Failing(SimCall call) const;
@@ -134,6 +145,9 @@ class SimDesktop final : public WindowSystem {
   std::map<Atom, AtomEntry> atoms_;
   std::vector<Registration> hot_keys_;
   std::map<SimCall, SimFailure> failing_;
+  bool refuse_no_repeat_ = false;
+  std::set<unsigned> keys_down_;
+  std::set<std::pair<Hwnd, std::uintptr_t>> timers_;
   int get_window_calls_ = 0;
 };
 

@@ -118,4 +118,16 @@ bool Win32WindowSystem::UnregisterHotKey(Hwnd hwnd, int id) {
   return ::UnregisterHotKey(ToHWND(hwnd), id) != FALSE;
 }
 
+bool Win32WindowSystem::IsKeyDown(unsigned vk) {
+  return (::GetAsyncKeyState(static_cast<int>(vk)) & 0x8000) != 0;
+}
+
+bool Win32WindowSystem::SetTimer(Hwnd hwnd, std::uintptr_t id, unsigned ms) {
+  return ::SetTimer(ToHWND(hwnd), id, ms, nullptr) != 0;
+}
+
+bool Win32WindowSystem::KillTimer(Hwnd hwnd, std::uintptr_t id) {
+  return ::KillTimer(ToHWND(hwnd), id) != FALSE;
+}
+
 }  // namespace platform

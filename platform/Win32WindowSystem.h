@@ -23,6 +23,9 @@ class Win32WindowSystem final : public WindowSystem {
   Atom GlobalDeleteAtom(Atom atom) override;
   bool RegisterHotKey(Hwnd hwnd, int id, unsigned modifiers, unsigned vk) override;
   bool UnregisterHotKey(Hwnd hwnd, int id) override;
+  bool IsKeyDown(unsigned vk) override;
+  bool SetTimer(Hwnd hwnd, std::uintptr_t id, unsigned ms) override;
+  bool KillTimer(Hwnd hwnd, std::uintptr_t id) override;
 
  protected:
   void FoldCaseInCodePage(std::string_view text, std::string& folded) const override;

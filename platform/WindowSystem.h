@@ -15,8 +15,9 @@ using ThreadId = std::uint32_t;
 
 enum : unsigned { kGwHwndFirst = 0, kGwHwndNext = 2 };
 enum : int { kSwHide = 0, kSwShow = 5 };
-enum : unsigned { kModAlt = 1 };
-enum : unsigned { kWmHotKey = 0x0312 };
+// MOD_NOREPEAT: Windows 7 and later; older systems refuse the registration.
+enum : unsigned { kModAlt = 1, kModNoRepeat = 0x4000 };
+enum : unsigned { kWmTimer = 0x0113, kWmHotKey = 0x0312 };
 
 // WS_VISIBLE | WS_CLIPSIBLINGS | WS_OVERLAPPEDWINDOW
 constexpr std::uint32_t kQualifyingStyle = 0x14CF0000;
@@ -84,6 +85,11 @@ class WindowSystem : public TextRules {
   virtual Atom GlobalDeleteAtom(Atom atom) = 0;
   virtual bool RegisterHotKey(Hwnd hwnd, int id, unsigned modifiers, unsigned vk) = 0;
   virtual bool UnregisterHotKey(Hwnd hwnd, int id) = 0;
+  // GetAsyncKeyState's high bit: the key is down now.
+  virtual bool IsKeyDown(unsigned vk) = 0;
+  // A WM_TIMER to hwnd every ms milliseconds until KillTimer.
+  virtual bool SetTimer(Hwnd hwnd, std::uintptr_t id, unsigned ms) = 0;
+  virtual bool KillTimer(Hwnd hwnd, std::uintptr_t id) = 0;
 };
 
 // Shows or hides without ever waiting on another thread, so a hung

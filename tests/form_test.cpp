@@ -31,11 +31,24 @@ class FormTest : public testing::Test {
     vcl::TCloseAction action = vcl::TCloseAction::caFree;
     form.FormClose(&form, action);
   }
-  void PressHotKey(TForm1& form, unsigned vk) {
+  // The WM_HOTKEY the system would send for ALT+vk.
+  void HotKeyMessage(TForm1& form, unsigned vk) {
     auto owner = desktop.HotKey(kModAlt, vk);
     ASSERT_TRUE(owner.has_value());
     ASSERT_EQ(owner->hwnd, form.Handle());
     form.Perform(platform::kWmHotKey, static_cast<std::uintptr_t>(owner->id));
+  }
+  // A WM_TIMER, if the form's timer runs.
+  void Tick(TForm1& form) {
+    if (desktop.TimerRunning(form.Handle(), app::HotKeys::kReleaseTimer))
+      form.Perform(platform::kWmTimer, app::HotKeys::kReleaseTimer);
+  }
+  // Down, the message, up, and the timer sees it up.
+  void PressHotKey(TForm1& form, unsigned vk) {
+    desktop.SetKeyDown(vk, true);
+    HotKeyMessage(form, vk);
+    desktop.SetKeyDown(vk, false);
+    Tick(form);
   }
   // The rows selected in the list view control, as the user sees them.
   std::vector<std::string> Selected(TForm1& form) {
@@ -86,33 +99,196 @@ TEST_F(FormTest, AtomsLeftByAKilledCopyGoWhenTheNextCopyCloses) {
   for (const char* atom : {"MyHotkey1", "MyHotkey2", "MyHotkey3"}) EXPECT_EQ(desktop.AtomRefs(atom), 0) << atom;
 }
 
-// Another program holds ALT+X: this copy still added its atom, and no copy
-// of ours holds that key to delete it later.
-TEST_F(FormTest, AnAtomThisCopyAddedGoesAtCloseEvenIfItsKeyIsTaken) {
-  Hwnd other = desktop.CreateWindow("Other");
-  ASSERT_TRUE(desktop.RegisterHotKey(other, 7, kModAlt, 'X'));
-  auto form = Start();
-  EXPECT_EQ(desktop.HotKey(kModAlt, 'X')->hwnd, other);
-  Close(*form);
-  for (const char* atom : {"MyHotkey1", "MyHotkey2", "MyHotkey3"}) EXPECT_EQ(desktop.AtomRefs(atom), 0) << atom;
-  EXPECT_EQ(desktop.HotKey(kModAlt, 'X')->hwnd, other);
+// What a copy gets at start-up, what it tells the user, and what is left
+// when it closes. Keys are X, S, D in that order.
+struct ClaimCase {
+  const char* name;
+  enum Setup { kFree, kOtherProgramHoldsS, kSecondCopy, kOnlyTheFirstAtom, kNoRepeatRefused } setup;
+  bool ours[3];              // the key is this copy's
+  const wchar_t* reason[3];  // a word of the notice's line for the key; nullptr: no line
+  int refs_after_close[3];
+};
+
+const wchar_t kCopy[] = L"另一个 Orvexa";
+const wchar_t kProgram[] = L"其他程序";
+const wchar_t kAtom[] = L"原子";
+
+const ClaimCase kClaimCases[] = {
+    {"all three free", ClaimCase::kFree, {true, true, true}, {}, {0, 0, 0}},
+    {"another program holds ALT+S", ClaimCase::kOtherProgramHoldsS, {true, false, true},
+     {nullptr, kProgram, nullptr}, {0, 0, 0}},
+    {"a second copy", ClaimCase::kSecondCopy, {false, false, false}, {kCopy, kCopy, kCopy}, {1, 1, 1}},
+    {"no atom could be added for ALT+S and ALT+D", ClaimCase::kOnlyTheFirstAtom, {true, false, false},
+     {nullptr, kAtom, kAtom}, {0, 0, 0}},
+    {"a system without MOD_NOREPEAT", ClaimCase::kNoRepeatRefused, {true, true, true}, {}, {0, 0, 0}},
+};
+
+// The notice's line for the key named, or "" when it has none.
+std::wstring NoticeLine(const std::wstring& notice, const wchar_t* key) {
+  std::size_t at = notice.find(key);
+  if (at == std::wstring::npos) return {};
+  std::size_t end = notice.find(L'\n', at);
+  return notice.substr(at, end == std::wstring::npos ? end : end - at);
 }
 
-TEST_F(FormTest, ASecondCopyGetsNoHotKeysAndLeavesTheFirstCopysAtomsAlone) {
-  auto first = Start();
-  auto second = Start();
-  for (unsigned vk : {'X', 'S', 'D'}) EXPECT_EQ(desktop.HotKey(kModAlt, vk)->hwnd, first->Handle());
-  for (const char* atom : {"MyHotkey1", "MyHotkey2", "MyHotkey3"}) EXPECT_EQ(desktop.AtomRefs(atom), 1);
+TEST_F(FormTest, EachKeyThatDoesNotRegisterIsToldOnceWithItsReason) {
+  const unsigned vks[3] = {'X', 'S', 'D'};
+  const wchar_t* names[3] = {L"ALT+X", L"ALT+S", L"ALT+D"};
+  const char* atoms[3] = {"MyHotkey1", "MyHotkey2", "MyHotkey3"};
+  for (const ClaimCase& c : kClaimCases) {
+    SCOPED_TRACE(c.name);
+    SimDesktop d;
+    vcl::headless::Attach(&d);
+    Hwnd other = d.CreateWindow("Other");
+    std::unique_ptr<TForm1> first;
+    if (c.setup == ClaimCase::kOtherProgramHoldsS) { ASSERT_TRUE(d.RegisterHotKey(other, 7, kModAlt, 'S')); }
+    if (c.setup == ClaimCase::kSecondCopy) first = Start();
+    if (c.setup == ClaimCase::kOnlyTheFirstAtom) {
+      d.GlobalAddAtomA("MyHotkey1");  // left by a killed copy
+      d.Fail(platform::SimCall::GlobalAddAtom);
+    }
+    d.RefuseNoRepeat(c.setup == ClaimCase::kNoRepeatRefused);
+    vcl::headless::Attach(&d);  // the notices of this copy only
 
-  Close(*second);
-  EXPECT_EQ(desktop.HotKeyCount(), 3u);
-  for (const char* atom : {"MyHotkey1", "MyHotkey2", "MyHotkey3"}) EXPECT_EQ(desktop.AtomRefs(atom), 1);
+    auto form = Start();
+    const auto& notices = vcl::headless::Notices();
+    bool all = c.ours[0] && c.ours[1] && c.ours[2];
+    ASSERT_EQ(notices.size(), all ? 0u : 1u);
+    std::wstring notice = all ? L"" : notices[0];
+    if (!all) { EXPECT_NE(notice.find(L"热键冲突"), std::wstring::npos); }
+    std::size_t ours = 0;
+    for (int k = 0; k < 3; ++k) {
+      SCOPED_TRACE(atoms[k]);
+      auto owner = d.HotKey(kModAlt, vks[k]);
+      EXPECT_EQ(owner && owner->hwnd == form->Handle(), c.ours[k]);
+      if (c.ours[k]) {
+        EXPECT_NE(owner->id, 0);
+        EXPECT_EQ(owner->no_repeat, c.setup != ClaimCase::kNoRepeatRefused);
+      }
+      ours += c.ours[k];
+      std::wstring line = NoticeLine(notice, names[k]);
+      if (c.reason[k]) {
+        EXPECT_NE(line.find(c.reason[k]), std::wstring::npos);
+      } else {
+        EXPECT_TRUE(line.empty());
+      }
+    }
+    // Id 0 is never registered: one press would fire every key that has it.
+    std::size_t others = (first ? 3 : 0) + (c.setup == ClaimCase::kOtherProgramHoldsS ? 1 : 0);
+    EXPECT_EQ(d.HotKeyCount(), ours + others);
+    form->lv1.Items.SetSelected(*form->lv1.Items.Find("Other"), true);
+    form->Perform(platform::kWmHotKey, 0);
+    EXPECT_TRUE(d.IsVisible(other));
+
+    Close(*form);
+    d.Fail(platform::SimCall::GlobalAddAtom, false);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(d.AtomRefs(atoms[k]), c.refs_after_close[k]) << atoms[k];
+    if (c.setup == ClaimCase::kOtherProgramHoldsS) { EXPECT_EQ(d.HotKey(kModAlt, 'S')->hwnd, other); }
+    if (first) {
+      for (unsigned vk : vks) EXPECT_EQ(d.HotKey(kModAlt, vk)->hwnd, first->Handle());
+      Close(*first);
+      for (const char* atom : atoms) EXPECT_EQ(d.AtomRefs(atom), 0) << atom;
+    }
+  }
+  vcl::headless::Attach(&desktop);
+}
+
+// ALT+X held down with a row selected: the script's steps are "v" key down,
+// "^" key up, "h" a WM_HOTKEY, "t" the timer; how often the toggle flips.
+struct RepeatCase {
+  const char* name;
+  const char* script;
+  int toggles;
+  bool timer_fails = false;
+};
+
+TEST_F(FormTest, AKeyHeldDownActsOnceUntilItIsSeenReleased) {
+  const RepeatCase cases[] = {
+      {"a tap", "vh^t", 1},
+      {"held through the repeats", "vhthththt^t", 1},
+      {"repeats waiting before the timer looks", "vhhhh^t", 1},
+      {"the whole press before its message, repeats with it", "v^hhht", 1},
+      {"a repeat handled after the release, before the timer saw it", "vht^ht", 1},
+      {"released and pressed again", "vh^tvh^t", 2},
+      {"four presses", "vh^tvh^tvh^tvh^t", 4},
+      {"no timer: every message acts", "vhhh^", 3, true},
+  };
+  for (const RepeatCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    desktop.Fail(platform::SimCall::SetTimer, c.timer_fails);
+    auto form = Start();
+    Select(*form, {"Editor"});
+    int toggles = 0;
+    for (const char* step = c.script; *step; ++step) {
+      int tag = form->btn3.Tag;
+      switch (*step) {
+        case 'v': desktop.SetKeyDown('X', true); break;
+        case '^': desktop.SetKeyDown('X', false); break;
+        case 'h': HotKeyMessage(*form, 'X'); break;
+        case 't': Tick(*form); break;
+      }
+      toggles += form->btn3.Tag != tag;
+    }
+    EXPECT_EQ(toggles, c.toggles);
+    EXPECT_FALSE(desktop.TimerRunning(form->Handle(), app::HotKeys::kReleaseTimer));  // nothing held
+    Close(*form);
+    desktop.ShowWindow(editor, platform::kSwShow);
+  }
+  desktop.Fail(platform::SimCall::SetTimer, false);
+}
+
+TEST_F(FormTest, AHeldKeyHoldsBackOnlyItself) {
+  auto form = Start();
+  Select(*form, {"Editor"});
+  desktop.SetKeyDown('X', true);
+  HotKeyMessage(*form, 'X');
+  Tick(*form);
   desktop.SetForeground(mail);
-  PressHotKey(*first, 'S');  // still works
-  EXPECT_EQ(Selected(*first), (std::vector<std::string>{"Mail"}));
+  PressHotKey(*form, 'S');
+  EXPECT_EQ(Selected(*form), (std::vector<std::string>{"Editor", "Mail"}));
+  HotKeyMessage(*form, 'X');  // still held: a repeat
+  EXPECT_EQ(form->btn3.Tag, 1);
+  EXPECT_TRUE(desktop.TimerRunning(form->Handle(), app::HotKeys::kReleaseTimer));
+  Close(*form);  // the timer goes with the keys
+  EXPECT_FALSE(desktop.TimerRunning(form->Handle(), app::HotKeys::kReleaseTimer));
+}
 
-  Close(*first);
-  for (const char* atom : {"MyHotkey1", "MyHotkey2", "MyHotkey3"}) EXPECT_EQ(desktop.AtomRefs(atom), 0);
+// Every way out (the close button, Alt+F4 and a posted WM_CLOSE are DoClose;
+// a WM_QUIT from elsewhere ends the loop; the session's end is CloseForExit)
+// releases once: a second release would take the atoms of a copy started
+// meanwhile.
+TEST_F(FormTest, EveryWayOutReleasesOnce) {
+  enum Exit { kClose, kEndSession, kLoopEnds };
+  const std::pair<const char*, std::vector<Exit>> cases[] = {
+      {"closed", {kClose}},
+      {"WM_QUIT from another program", {kLoopEnds}},
+      {"the session ends", {kEndSession}},
+      {"closed, then the message loop ends", {kClose, kLoopEnds}},
+      {"the session ends, then the message loop ends", {kEndSession, kLoopEnds}},
+      {"closed twice", {kClose, kClose}},
+  };
+  for (const auto& [name, exits] : cases) {
+    SCOPED_TRACE(name);
+    auto form = Start();
+    std::unique_ptr<TForm1> next;
+    for (Exit exit : exits) {
+      if (exit == kClose) { EXPECT_TRUE(form->DoClose()); }
+      if (exit == kEndSession) form->CloseForExit();
+      if (exit == kLoopEnds) {
+        vcl::Application.MainForm = form.get();
+        vcl::Application.Run();  // the headless loop ends at once
+        vcl::Application.MainForm = nullptr;
+      }
+      if (!next) {
+        for (const char* atom : {"MyHotkey1", "MyHotkey2", "MyHotkey3"}) EXPECT_EQ(desktop.AtomRefs(atom), 0);
+        EXPECT_EQ(desktop.HotKeyCount(), 0u);
+        next = Start();
+      }
+    }
+    EXPECT_EQ(desktop.HotKeyCount(), 3u);
+    for (const char* atom : {"MyHotkey1", "MyHotkey2", "MyHotkey3"}) EXPECT_EQ(desktop.AtomRefs(atom), 1);
+    Close(*next);
+  }
 }
 
 TEST_F(FormTest, HotKeysClickTheirButtonsWithoutTakingTheForeground) {

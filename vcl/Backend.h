@@ -20,5 +20,6 @@ void ListViewReset(TListView& view);
 void ListViewRowChanged(TListView& view, std::size_t index);
 void RunMessageLoop(TApplication& app, TForm& main);
 void ShowException(const std::string& text);
+void ShowNotice(const std::wstring& title, const std::wstring& text);
 
 }  // namespace vcl::backend

@@ -14,6 +14,7 @@ std::map<platform::Hwnd, headless::ListViewState> list_views;
 platform::Hwnd focus = 0;
 platform::Hwnd last_control = 0x7F000000;  // child windows, which the simulated desktop does not keep
 std::string last_error;
+std::vector<std::wstring> notices;
 
 platform::SimDesktop& Desktop() {
   if (!desktop) throw std::logic_error("no simulated desktop attached");
@@ -43,6 +44,7 @@ void headless::Attach(platform::SimDesktop* d) {
   list_views.clear();
   focus = 0;
   last_error.clear();
+  notices.clear();
 }
 
 const headless::ListViewState& headless::ListView(const TListView& view) { return State(view); }
@@ -62,6 +64,7 @@ void headless::Click(TButton& button) {
 
 platform::Hwnd headless::Focus() { return focus; }
 const std::string& headless::LastError() { return last_error; }
+const std::vector<std::wstring>& headless::Notices() { return notices; }
 
 namespace backend {
 
@@ -99,6 +102,7 @@ void ListViewRowChanged(TListView& view, std::size_t index) {
 
 void RunMessageLoop(TApplication&, TForm&) {}
 void ShowException(const std::string& text) { last_error = text; }
+void ShowNotice(const std::wstring& title, const std::wstring& text) { notices.push_back(title + L": " + text); }
 
 }  // namespace backend
 }  // namespace vcl

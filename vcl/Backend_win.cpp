@@ -3,7 +3,9 @@
 #include <commctrl.h>
 
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Win32Handle.h"
 #include "vcl/AtExit.h"
@@ -48,6 +50,7 @@ std::wstring Widen(const std::string& text, UINT code_page) {
 struct FormWindow {
   TForm* form;
   HFONT font;  // made once, given to every control, deleted with the window
+  HWND focus = nullptr;  // the control that had the focus when the form went inactive
 };
 
 // Never destroyed: forms die as late as the application object does.
@@ -165,6 +168,31 @@ void OnClose(HWND hwnd, TForm& form) {
   if (form.DoClose()) DestroyWindow(hwnd);
 }
 
+// As a dialog does: the control that had the focus gets it back when the
+// form is active again; the first in tab order the first time.
+bool RestoreFocus(HWND hwnd, const FormWindow& window) {
+  HWND target = window.focus && IsChild(hwnd, window.focus) ? window.focus : GetWindow(hwnd, GW_CHILD);
+  if (target) SetFocus(target);
+  return target != nullptr;
+}
+
+LRESULT OnActivate(HWND hwnd, FormWindow& window, WPARAM wparam, LPARAM lparam) {
+  if (LOWORD(wparam) == WA_INACTIVE) {
+    HWND focus = GetFocus();
+    if (focus && IsChild(hwnd, focus)) window.focus = focus;
+  } else if (!HIWORD(wparam) && RestoreFocus(hwnd, window)) {
+    return 0;
+  }
+  return DefWindowProcW(hwnd, WM_ACTIVATE, wparam, lparam);
+}
+
+// The session ends once this returns: what the form holds goes now.
+void OnEndSession(HWND hwnd, TForm& form, WPARAM ending) {
+  if (!ending) return;
+  form.CloseForExit();
+  DestroyWindow(hwnd);
+}
+
 LRESULT OnSysCommand(HWND hwnd, TForm& form, WPARAM wparam, LPARAM lparam) {
   // The main form minimizes through the application window, which owns it
   // and carries the taskbar button.
@@ -196,6 +224,9 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       case WM_NOTIFYFORMAT: return NFR_ANSI;  // rows are ANSI text
       case WM_NOTIFY: return OnNotify(*form, lparam);
       case WM_SYSCOMMAND: return OnSysCommand(hwnd, *form, wparam, lparam);
+      case WM_ACTIVATE: return OnActivate(hwnd, *window, wparam, lparam);
+      case WM_SETFOCUS: RestoreFocus(hwnd, *window); return 0;
+      case WM_ENDSESSION: OnEndSession(hwnd, *form, wparam); return 0;
     }
     return DefWindowProcW(hwnd, msg, wparam, lparam);
   });
@@ -245,6 +276,34 @@ HWND CreateChild(TForm& parent, TControl& control, DWORD ex_style, const wchar_t
                               GetModuleHandleW(nullptr), nullptr);
   SendMessageW(hwnd, WM_SETFONT, SendMessageW(ToHWND(parent.Handle()), WM_GETFONT, 0, 0), FALSE);
   return hwnd;
+}
+
+struct Notice {
+  std::wstring title, text;
+};
+
+// Notices wait for the main form to show, so that they come in front of it.
+std::vector<Notice>& PendingNotices() {
+  static std::vector<Notice> pending;
+  return pending;
+}
+bool form_shown = false;
+
+// A message box of its own thread, owned by no window: it disables nothing,
+// and this thread's message loop never waits for it.
+DWORD WINAPI NoticeThread(void* param) {
+  std::unique_ptr<Notice> notice(static_cast<Notice*>(param));
+  MessageBoxW(nullptr, notice->text.c_str(), notice->title.c_str(), MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
+  return 0;
+}
+
+void StartNotice(const Notice& notice) {
+  auto* copy = new Notice(notice);
+  HANDLE thread = CreateThread(nullptr, 0, NoticeThread, copy, 0, nullptr);
+  if (thread)
+    CloseHandle(thread);
+  else
+    delete copy;
 }
 
 }  // namespace
@@ -322,6 +381,9 @@ void RunMessageLoop(TApplication& app, TForm& main) {
   ShowWindow(ToHWND(app.Handle()), SW_SHOWNORMAL);
   ShowWindow(form, SW_SHOWNORMAL);
   UpdateWindow(form);
+  form_shown = true;
+  for (const Notice& notice : PendingNotices()) StartNotice(notice);
+  PendingNotices().clear();
   HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, DropPostedNotify, nullptr, GetCurrentThreadId());
   AtExit unhook{[&] { UnhookWindowsHookEx(hook); }};
   MSG msg;
@@ -337,6 +399,13 @@ void ShowException(const std::string& text) {
                    ? ToHWND(Application.MainForm->Handle())
                    : nullptr;
   MessageBoxW(owner, Widen(text, CP_ACP).c_str(), Widen(Application.Title, 936).c_str(), MB_ICONERROR | MB_OK);
+}
+
+void ShowNotice(const std::wstring& title, const std::wstring& text) {
+  if (form_shown)
+    StartNotice({title, text});
+  else
+    PendingNotices().push_back({title, text});
 }
 
 }  // namespace vcl::backend

@@ -68,9 +68,18 @@ void TForm::DoPaint() {
 }
 
 bool TForm::DoClose() {
+  if (closed_) return true;
   TCloseAction action = TCloseAction::caFree;  // the main form: the program ends
   if (OnClose) OnClose(this, action);
-  return action != TCloseAction::caNone;
+  closed_ = action != TCloseAction::caNone;
+  return closed_;
+}
+
+void TForm::CloseForExit() {
+  if (closed_) return;
+  closed_ = true;
+  TCloseAction action = TCloseAction::caFree;
+  if (OnClose) OnClose(this, action);
 }
 
 void TApplication::Initialize() {}
@@ -84,8 +93,13 @@ void TApplication::Run() {
   if (!MainForm) return;
   MainForm->Handle();
   backend::RunMessageLoop(*this, *MainForm);
+  MainForm->CloseForExit();  // the loop also ends on a WM_QUIT from elsewhere
 }
 
 void TApplication::HandleException(const std::exception& e) { backend::ShowException(e.what()); }
+
+void TApplication::ShowNotice(const std::wstring& title, const std::wstring& text) {
+  backend::ShowNotice(title, text);
+}
 
 }  // namespace vcl

@@ -142,6 +142,9 @@ class TForm : public TObject {
   void DoPaint();
   bool DoClose();  // true when the form may close
   void DoCreate();
+  // The program ends without the form being closed (a WM_QUIT from another
+  // program, the session ending): OnClose runs all the same, once.
+  void CloseForExit();
 
  protected:
   void Insert(TButton& button) { Insert(button, buttons_); }
@@ -166,6 +169,7 @@ class TForm : public TObject {
   friend class TApplication;
   platform::Hwnd handle_ = 0;
   bool owned_by_application_ = false;  // the main form, on the taskbar through the application window
+  bool closed_ = false;  // OnClose let it close
   std::vector<TControl*> controls_;  // in tab order
   std::vector<TButton*> buttons_;
   std::vector<TListView*> list_views_;
@@ -194,6 +198,9 @@ class TApplication : public TObject {
   void Run();
   // The default exception handler: the text in a message box, then on.
   void HandleException(const std::exception& e);
+  // Tells the user something without stopping the program: no click is
+  // needed before the forms and the message loop go on.
+  void ShowNotice(const std::wstring& title, const std::wstring& text);
   // The hidden owner of the main form that carries the title on the
   // taskbar; made on first use.
   platform::Hwnd Handle();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/WindowSystem.h"
 
@@ -47,5 +48,7 @@ platform::Hwnd Focus();
 
 // The message box the default exception handler would show.
 const std::string& LastError();
+// The notices shown, each "title: text".
+const std::vector<std::wstring>& Notices();
 
 }  // namespace vcl::headless

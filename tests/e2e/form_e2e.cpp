@@ -292,16 +292,12 @@ int main(int argc, char** argv) {
   PressAlt('X');
   CHECK(WaitFor([&] { return IsWindowVisible(alpha) != FALSE; }, 2000));
 
-  Section("a held-down ALT+X repeats");
-  // Each repeat acts on what it finds, so the window is given time to answer
-  // the one before: hide, show, hide.
-  HoldAltKey('X', 3, [&](int i) {
-    CHECK_MSG(WaitFor([&] { return (IsWindowVisible(alpha) != FALSE) == (i % 2 == 1); }, 2000),
-              "repeat " + std::to_string(i));
-  });
-  PumpFor(250);
+  Section("a held-down ALT+X toggles once");
+  Bring(alpha);
+  HoldAltKey('X', 6);  // five repeats: each one would toggle again
+  PumpFor(500);
   CHECK(!IsWindowVisible(alpha));
-  PressAlt('X');
+  PressAlt('X');  // released: the next press toggles
   CHECK(WaitFor([&] { return IsWindowVisible(alpha) != FALSE; }, 2000));
   PressAlt('D');
 
@@ -368,6 +364,7 @@ int main(int argc, char** argv) {
   Section("a second copy gets no hot keys and leaves the first copy's alone");
   Program second;
   CHECK(second.Start(exe));
+  CHECK(second.WaitForNotice());  // it comes forward: then beta goes in front of it
   Bring(beta);
   PressAlt('S');
   CHECK(p.Ours().find(Row("E2E Beta", beta, true)) != std::string::npos);

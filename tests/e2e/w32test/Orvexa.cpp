@@ -53,4 +53,20 @@ bool OrvexaProcess::Kill() {
   return ended;
 }
 
+std::vector<HWND> OrvexaProcess::Notices() const {
+  std::vector<HWND> out;
+  for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    wchar_t cls[16] = {};
+    GetClassNameW(w, cls, 16);
+    if (owner == pi.dwProcessId && IsWindowVisible(w) && lstrcmpW(cls, L"#32770") == 0) out.push_back(w);
+  }
+  return out;
+}
+
+bool OrvexaProcess::WaitForNotice(DWORD timeout_ms) const {
+  return WaitFor([&] { return !Notices().empty(); }, timeout_ms);
+}
+
 }  // namespace w32test

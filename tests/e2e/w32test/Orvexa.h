@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace w32test {
 
@@ -22,6 +23,10 @@ struct OrvexaProcess {
   bool Close();
   // Ends the process at once, as the task manager would; true when it ended.
   bool Kill();
+  // Its visible message boxes.
+  std::vector<HWND> Notices() const;
+  // Waits until it shows a message box: a notice takes the foreground.
+  bool WaitForNotice(DWORD timeout_ms = 5000) const;
 };
 
 }  // namespace w32test

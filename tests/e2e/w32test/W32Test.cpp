@@ -362,23 +362,22 @@ bool SendInputs(std::vector<INPUT> in) {
 }
 }  // namespace
 
-bool SendAltKey(WORD vk) { return HoldAltKey(vk, 1); }
+bool SendAltKey(WORD vk) {
+    return SendInputs({Key(VK_MENU, false), Key(vk, false), Key(vk, true), Key(VK_MENU, true)});
+}
 
-bool HoldAltKey(WORD vk, int repeats, const std::function<void(int)>& after_each) {
-    if (!after_each) {
-        std::vector<INPUT> in{Key(VK_MENU, false)};
-        for (int i = 0; i < repeats; ++i) in.push_back(Key(vk, false));
-        in.push_back(Key(vk, true));
-        in.push_back(Key(VK_MENU, true));
-        return SendInputs(in);
+bool SendKey(WORD vk) { return SendInputs({Key(vk, false), Key(vk, true)}); }
+
+bool SendKeyEvent(WORD vk, bool up) { return SendInputs({Key(vk, up)}); }
+
+// As a keyboard repeats: the key stays down between the repeats.
+bool HoldAltKey(WORD vk, int repeats) {
+    bool ok = SendInputs({Key(VK_MENU, false), Key(vk, false)});
+    for (int i = 1; i < repeats; ++i) {
+        Sleep(i == 1 ? 250 : 33);  // the repeat delay, then the repeat rate
+        ok = SendInputs({Key(vk, false)}) && ok;
     }
-    // Wine can forget the held ALT between two repeats sent apart (seen when a window was
-    // hidden in between): each repeat holds it down again.
-    bool ok = true;
-    for (int i = 0; i < repeats; ++i) {
-        ok = SendInputs({Key(VK_MENU, false), Key(vk, false)}) && ok;
-        after_each(i);
-    }
+    Sleep(33);
     return SendInputs({Key(vk, true), Key(VK_MENU, true)}) && ok;
 }
 

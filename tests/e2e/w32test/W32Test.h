@@ -81,10 +81,12 @@ std::vector<RemoteRow> ReadRemoteListView(HWND listview, DWORD timeout_ms = 2000
 std::vector<RemoteColumn> RemoteHeaderTexts(HWND listview, DWORD timeout_ms = 2000, bool* ok = nullptr);
 
 // ---- synthetic input (SendInput; goes to whatever has focus) ----
-bool SendAltKey(WORD vk);                // ALT down, vk down, vk up, ALT up
-// ALT down, `repeats` vk downs (auto-repeat), vk up, ALT up; after_each(i), if given, runs
-// after the i-th down while the keys are held.
-bool HoldAltKey(WORD vk, int repeats, const std::function<void(int)>& after_each = nullptr);
+bool SendAltKey(WORD vk);                // ALT down, vk down, vk up, ALT up, at once
+bool SendKey(WORD vk);                   // vk down, vk up
+bool SendKeyEvent(WORD vk, bool up);     // one key down or up
+// ALT down, `repeats` vk downs spaced as a keyboard's auto-repeat (250 ms, then 33 ms), vk up,
+// ALT up: the key is down meanwhile, as GetAsyncKeyState sees it.
+bool HoldAltKey(WORD vk, int repeats);
 bool ClickAt(POINT screen);              // left click at absolute screen coordinates
 bool ClickWindowCenter(HWND hwnd);       // hits whatever window is on top at that point
 

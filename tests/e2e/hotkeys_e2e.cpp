@@ -1,0 +1,247 @@
+// The hot keys and the keyboard focus of the real program, driven from
+// outside: the notice of keys that do not work, the keys of the copy that
+// holds them, the clean-up on a WM_QUIT and at the session's end, and the
+// focus at start and after the form is activated again.
+//   hotkeys_e2e.exe [--shot-flag FLAG] [--notice-only] ORVEXA_EXE
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "w32test/Orvexa.h"
+#include "w32test/W32Test.h"
+
+using namespace w32test;
+
+namespace {
+
+const char* const kAtoms[] = {"MyHotkey1", "MyHotkey2", "MyHotkey3"};
+
+bool Selected(OrvexaProcess& p, const char* caption) {
+  for (auto& r : ReadRemoteListView(p.lv))
+    if (r.caption == caption) return r.selected;
+  return false;
+}
+
+// The keyboard focus of the form's thread, seen from outside.
+HWND FocusOf(HWND form) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  return GetGUIThreadInfo(GetWindowThreadProcessId(form, nullptr), &info) ? info.hwndFocus : nullptr;
+}
+
+std::string Describe(HWND hwnd) { return hwnd ? "\"" + Utf8FromWide(TextW(hwnd)) + "\"" : "none"; }
+
+bool FocusIs(HWND form, HWND expected) {
+  bool ok = WaitFor([&] { return FocusOf(form) == expected; }, 3000);
+  return CHECK_MSG(ok, "focus on " + Describe(FocusOf(form)) + ", not " + Describe(expected));
+}
+
+// The notice's title and every text in it.
+std::wstring NoticeText(HWND box) {
+  std::wstring text = TextW(box);
+  for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) text += L"\n" + TextW(c);
+  return text;
+}
+
+bool Contains(const std::wstring& text, const wchar_t* part) { return text.find(part) != std::wstring::npos; }
+
+// The notice's line of that key.
+std::wstring LineOf(const std::wstring& text, const wchar_t* key) {
+  std::size_t at = text.find(key);
+  if (at == std::wstring::npos) return {};
+  return text.substr(at, text.find(L'\n', at) - at);
+}
+
+HWND WaitForNotice(OrvexaProcess& p) {
+  p.WaitForNotice();
+  PumpFor(300);  // a second one would be there by now
+  std::vector<HWND> boxes = p.Notices();
+  CHECK_EQ(boxes.size(), 1u);
+  return boxes.empty() ? nullptr : boxes[0];
+}
+
+// The form answers and is not disabled by a modal box.
+void CheckNotBlocked(OrvexaProcess& p) {
+  DWORD_PTR r;
+  CHECK(SendMessageTimeoutW(p.form, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, Scaled(1000), &r) != 0);
+  CHECK(IsWindowEnabled(p.form));
+  CHECK(IsWindowEnabled(GetWindow(p.form, GW_OWNER)));
+}
+
+// ALT+S selects target in p, ALT+X hides it and shows it again.
+void CheckKeysWork(OrvexaProcess& p, HWND target, const char* caption) {
+  BringToFront(target, 3000);
+  SendAltKey('S');
+  CHECK(WaitFor([&] { return Selected(p, caption); }, 3000));
+  PumpFor(200);
+  SendAltKey('X');
+  CHECK(WaitFor([&] { return !IsWindowVisible(target); }, 3000));
+  PumpFor(200);
+  SendAltKey('X');
+  CHECK(WaitFor([&] { return IsWindowVisible(target) != FALSE; }, 3000));
+  PumpFor(200);
+  SendAltKey('D');
+  CHECK(WaitFor([&] { return !Selected(p, caption); }, 3000));
+}
+
+bool Ended(OrvexaProcess& p) {
+  DWORD code = STILL_ACTIVE;
+  bool ended = WaitForSingleObject(p.pi.hProcess, Scaled(10000)) == WAIT_OBJECT_0 &&
+               GetExitCodeProcess(p.pi.hProcess, &code) && code == 0;
+  CloseHandle(p.pi.hProcess);
+  CloseHandle(p.pi.hThread);
+  return ended;
+}
+
+void CheckReleased() {
+  for (const char* atom : kAtoms) CHECK_MSG(GlobalFindAtomA(atom) == 0, atom);
+  int id = 1;
+  for (WORD vk : {'X', 'S', 'D'}) {
+    CHECK_MSG(RegisterHotKey(nullptr, id, MOD_ALT, vk), std::string(1, static_cast<char>(vk)));
+    UnregisterHotKey(nullptr, id++);
+  }
+}
+
+void Screenshot(const std::string& shot_flag) {
+  if (shot_flag.empty()) return;
+  Log("SCREENSHOT-READY");
+  WaitFor([&] { return GetFileAttributesA(shot_flag.c_str()) != INVALID_FILE_ATTRIBUTES; }, 10000);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string shot_flag, exe;
+  bool notice_only = false;  // at another DPI only the notice's looks are of interest
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--shot-flag" && i + 1 < argc)
+      shot_flag = argv[++i];
+    else if (a == "--notice-only")
+      notice_only = true;
+    else
+      exe = a;
+  }
+  TargetThread targets;
+  HWND target = targets.CreateTarget("E2E Target");
+
+  OrvexaProcess first;
+  Section("start: no notice, the focus on the list");
+  if (!CHECK(first.Start(exe))) return Report();
+  CHECK(WaitFor([&] { return !ReadRemoteListView(first.lv).empty(); }, 10000));
+  PumpFor(500);
+  CHECK(first.Notices().empty());
+  CHECK(FocusIs(first.form, first.lv));
+
+  if (!notice_only) {
+    Section("the focus comes back to the control that had it");
+    SetForegroundWindow(first.form);
+    CHECK(WaitFor([&] { return GetForegroundWindow() == first.form; }, 3000));
+    SendKey(VK_TAB);  // the next control in tab order: the hide/show button
+    HWND toggle = first.Button(L"隐藏/显示(ALT+X)");
+    CHECK(FocusIs(first.form, toggle));
+    BringToFront(target, 3000);
+    SetForegroundWindow(first.form);  // as ALT+TAB does
+    CHECK(FocusIs(first.form, toggle));
+    HWND app = GetWindow(first.form, GW_OWNER);
+    PostMessageW(first.form, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    CHECK(WaitFor([&] { return IsIconic(app) && !IsWindowVisible(first.form); }, 3000));
+    PostMessageW(app, WM_SYSCOMMAND, SC_RESTORE, 0);  // what its taskbar button does
+    CHECK(WaitFor([&] { return IsWindowVisible(first.form) != FALSE; }, 3000));
+    CHECK(FocusIs(first.form, toggle));
+    SendKey(VK_TAB);
+    SendKey(VK_TAB);
+    SendKey(VK_TAB);
+    SendKey(VK_TAB);  // round to the list
+    CHECK(FocusIs(first.form, first.lv));
+    BringToFront(target, 3000);
+    SetForegroundWindow(first.form);
+    CHECK(FocusIs(first.form, first.lv));
+  }
+
+  if (!notice_only) {
+    // The program tells a repeat from a new press by the key's state, which
+    // must follow input from another program while the hot key takes it:
+    // were it always up, the repeats would toggle; always down, the next
+    // press would not.
+    Section("a held ALT+X toggles once; released and pressed again, once more");
+    BringToFront(target, 3000);
+    SendAltKey('S');
+    CHECK(WaitFor([&] { return Selected(first, "E2E Target"); }, 3000));
+    PumpFor(200);
+    SendKeyEvent(VK_MENU, false);
+    SendKeyEvent('X', false);
+    CHECK(WaitFor([&] { return !IsWindowVisible(target); }, 3000));
+    for (int i = 0; i < 6; ++i) {  // auto-repeat
+      Sleep(40);
+      SendKeyEvent('X', false);
+    }
+    PumpFor(300);
+    CHECK(!IsWindowVisible(target));
+    SendKeyEvent('X', true);
+    SendKeyEvent(VK_MENU, true);
+    PumpFor(200);
+    SendAltKey('X');
+    CHECK(WaitFor([&] { return IsWindowVisible(target) != FALSE; }, 3000));
+    PumpFor(200);
+    SendAltKey('D');
+    CHECK(WaitFor([&] { return !Selected(first, "E2E Target"); }, 3000));
+  }
+
+  Section("a second copy names the keys it cannot have; the first copy's keys work");
+  OrvexaProcess second;
+  CHECK(second.Start(exe));
+  HWND box = WaitForNotice(second);
+  std::wstring text = box ? NoticeText(box) : L"";
+  Log("the notice: %s", Utf8FromWide(text).c_str());
+  CHECK(Contains(text, L"热键冲突"));
+  for (const wchar_t* key : {L"ALT+X", L"ALT+S", L"ALT+D"})
+    CHECK_MSG(Contains(LineOf(text, key), L"另一个 Orvexa"), Utf8FromWide(key));
+  Screenshot(shot_flag);
+  CheckNotBlocked(second);
+  CheckKeysWork(first, target, "E2E Target");
+  CHECK(!Selected(second, "E2E Target"));
+  CHECK(IsWindow(box));  // no click needed for any of this
+  CHECK(second.Close());  // with the notice still open
+  for (const char* atom : kAtoms) CHECK_MSG(GlobalFindAtomA(atom) != 0, atom);  // the first copy's
+  if (notice_only) {
+    CHECK(first.Close());
+    return Report();
+  }
+
+  Section("a WM_QUIT from another program still releases the hot keys and atoms");
+  PostMessageW(first.form, WM_QUIT, 0, 0);
+  CHECK(Ended(first));
+  CheckReleased();
+
+  Section("another program holds ALT+D: only that key is named, the others work");
+  CHECK(RegisterHotKey(nullptr, 9, MOD_ALT, 'D'));
+  OrvexaProcess third;
+  CHECK(third.Start(exe));
+  box = WaitForNotice(third);
+  text = box ? NoticeText(box) : L"";
+  CHECK(Contains(LineOf(text, L"ALT+D"), L"其他程序"));
+  CHECK(LineOf(text, L"ALT+X").empty() && LineOf(text, L"ALT+S").empty());
+  CheckNotBlocked(third);
+  BringToFront(target, 3000);
+  SendAltKey('S');
+  CHECK(WaitFor([&] { return Selected(third, "E2E Target"); }, 3000));
+  PumpFor(200);
+  SendAltKey('X');
+  CHECK(WaitFor([&] { return !IsWindowVisible(target); }, 3000));
+  PumpFor(200);
+  SendAltKey('X');
+  CHECK(WaitFor([&] { return IsWindowVisible(target) != FALSE; }, 3000));
+
+  Section("the session's end releases them too, and ends the program");
+  DWORD_PTR answer = 0;
+  CHECK(SendMessageTimeoutW(third.form, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, Scaled(3000),
+                            &answer));
+  CHECK_EQ(answer, static_cast<DWORD_PTR>(TRUE));
+  SendMessageTimeoutW(third.form, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, Scaled(3000), &answer);
+  CHECK(Ended(third));
+  UnregisterHotKey(nullptr, 9);
+  CheckReleased();
+  return Report();
+}
