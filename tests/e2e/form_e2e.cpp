@@ -175,12 +175,6 @@ void CheckResources(const std::string& exe) {
   FreeLibrary(m);
 }
 
-void Screenshot(const std::string& shot_flag) {
-  if (shot_flag.empty()) return;
-  Log("SCREENSHOT-READY");
-  WaitFor([&] { return GetFileAttributesA(shot_flag.c_str()) != INVALID_FILE_ATTRIBUTES; }, 10000);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -70,7 +70,7 @@ void CheckNotBlocked(OrvexaProcess& p) {
 }
 
 // ALT+S selects target in p, ALT+X hides it and shows it again.
-void CheckKeysWork(OrvexaProcess& p, HWND target, const char* caption) {
+void CheckSelectHideShow(OrvexaProcess& p, HWND target, const char* caption) {
   BringToFront(target, 3000);
   SendAltKey('S');
   CHECK(WaitFor([&] { return Selected(p, caption); }, 3000));
@@ -80,6 +80,11 @@ void CheckKeysWork(OrvexaProcess& p, HWND target, const char* caption) {
   PumpFor(200);
   SendAltKey('X');
   CHECK(WaitFor([&] { return IsWindowVisible(target) != FALSE; }, 3000));
+}
+
+// Then ALT+D releases the selection.
+void CheckKeysWork(OrvexaProcess& p, HWND target, const char* caption) {
+  CheckSelectHideShow(p, target, caption);
   PumpFor(200);
   SendAltKey('D');
   CHECK(WaitFor([&] { return !Selected(p, caption); }, 3000));
@@ -101,12 +106,6 @@ void CheckReleased() {
     CHECK_MSG(RegisterHotKey(nullptr, id, MOD_ALT, vk), std::string(1, static_cast<char>(vk)));
     UnregisterHotKey(nullptr, id++);
   }
-}
-
-void Screenshot(const std::string& shot_flag) {
-  if (shot_flag.empty()) return;
-  Log("SCREENSHOT-READY");
-  WaitFor([&] { return GetFileAttributesA(shot_flag.c_str()) != INVALID_FILE_ATTRIBUTES; }, 10000);
 }
 
 }  // namespace
@@ -224,15 +223,7 @@ int main(int argc, char** argv) {
   CHECK(Contains(LineOf(text, L"ALT+D"), L"其他程序"));
   CHECK(LineOf(text, L"ALT+X").empty() && LineOf(text, L"ALT+S").empty());
   CheckNotBlocked(third);
-  BringToFront(target, 3000);
-  SendAltKey('S');
-  CHECK(WaitFor([&] { return Selected(third, "E2E Target"); }, 3000));
-  PumpFor(200);
-  SendAltKey('X');
-  CHECK(WaitFor([&] { return !IsWindowVisible(target); }, 3000));
-  PumpFor(200);
-  SendAltKey('X');
-  CHECK(WaitFor([&] { return IsWindowVisible(target) != FALSE; }, 3000));
+  CheckSelectHideShow(third, target, "E2E Target");  // ALT+D is the other program's
 
   Section("the session's end releases them too, and ends the program");
   DWORD_PTR answer = 0;

@@ -191,10 +191,7 @@ int ParentMain(const char* shotFlag) {
     targets.Destroy(untitled);
     CHECK(!IsWindow(untitled));
 
-    if (shotFlag) {
-        Log("SCREENSHOT-READY");
-        WaitFor([&] { return GetFileAttributesA(shotFlag) != INVALID_FILE_ATTRIBUTES; }, 10000);
-    }
+    Screenshot(shotFlag ? shotFlag : "");
 
     Section("hung target thread");
     TargetThread hanging;

@@ -67,6 +67,12 @@ void PumpFor(DWORD ms) {
     WaitFor([] { return false; }, ms);
 }
 
+void Screenshot(const std::string& shot_flag) {
+    if (shot_flag.empty()) return;
+    Log("SCREENSHOT-READY");
+    WaitFor([&] { return GetFileAttributesA(shot_flag.c_str()) != INVALID_FILE_ATTRIBUTES; }, 10000);
+}
+
 DWORD Scaled(DWORD ms) {
     static const double scale = [] {
         char buf[32] = {};

@@ -43,6 +43,9 @@ DWORD Scaled(DWORD ms);
 // within Scaled(timeout_ms).
 bool WaitFor(const std::function<bool()>& pred, DWORD timeout_ms);
 void PumpFor(DWORD ms);  // pumps this thread's messages for Scaled(ms) milliseconds
+// With --shot-flag PATH: prints "SCREENSHOT-READY" and waits (10 s at most) until the run
+// script has taken the screenshot and made PATH; does nothing for an empty path.
+void Screenshot(const std::string& shot_flag);
 
 // ---- strings ----
 std::string Utf8FromWide(const std::wstring& w);
