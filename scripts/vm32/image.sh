@@ -12,9 +12,10 @@ mkdir -p "$VM32_CACHE"
 tmp=$(mktemp -d "$dir.tmp.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 
-# packages come from the archive that apt already uses here
-mirror=/etc/apt/sources.list.d/debian.sources
-[ -f "$mirror" ] || mirror=http://deb.debian.org/debian
+# Packages come from the archive that apt already uses here, but only its
+# address: its sources file would also bring its suites (trixie on Debian 13).
+mirror=$(sed -n 's/^URIs: *//p' /etc/apt/sources.list.d/debian.sources 2> /dev/null | head -1)
+mirror=${mirror:-http://deb.debian.org/debian}
 start=$SECONDS
 vm32_log "building the guest's root file system (several minutes)"
 include=$(IFS=,; echo "${VM32_PACKAGES[*]}")
