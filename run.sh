@@ -26,8 +26,12 @@ wine_env_up || exit 1
 wine_desktop_run "$build/tests/e2e/showcase.exe" "$exe"
 wait "$WINE_RUN_PID" || { echo "run.sh: the program could not be shown" >&2; exit 1; }
 shot=${ORVEXA_SHOT:-$PWD/build/orvexa-screen.png}
-# the virtual desktop only, not the rest of the X screen
-desktop() { import -window root -display "$DISPLAY" -crop "$ORVEXA_DESKTOP_SIZE+0+0" +repage "$1"; }
+# The virtual desktop only, not the black rest of the X screen (Wine 10's
+# desktop fills the whole screen, whatever size the prefix asks for).
+desktop() {
+  import -window root -display "$DISPLAY" png:- |
+    convert - -bordercolor black -border 1 -trim +repage "$1"
+}
 # the taskbar catches up a moment later: wait until the screen stays still
 last=""
 for _ in $(seq 30); do
