@@ -66,7 +66,14 @@ std::vector<HWND> OrvexaProcess::Notices() const {
 }
 
 bool OrvexaProcess::WaitForNotice(DWORD timeout_ms) const {
-  return WaitFor([&] { return !Notices().empty(); }, timeout_ms);
+  if (!WaitFor([&] { return !Notices().empty(); }, timeout_ms)) return false;
+  // The box takes the foreground a moment after it shows (much later on a
+  // slow machine): a window brought forward before that would lose it again.
+  WaitFor([&] {
+    std::vector<HWND> boxes = Notices();
+    return !boxes.empty() && GetForegroundWindow() == boxes[0];
+  }, timeout_ms);
+  return true;
 }
 
 }  // namespace w32test
