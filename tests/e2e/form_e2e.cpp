@@ -40,8 +40,8 @@ struct Program : OrvexaProcess {
   // The form's own surface paints, as when it is uncovered.
   void Repaint() { RedrawWindow(form, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); }
   void Click(const wchar_t* caption) {
-    SetForegroundWindow(form);
-    WaitFor([&] { return GetForegroundWindow() == form; }, 2000);
+    // In front, not only the foreground: a window still above it would take the click.
+    CHECK_MSG(BringToFront(form, 3000), "form behind " + WindowsInFrontOf(form));
     HWND b = Button(caption);
     CHECK_MSG(b != nullptr, Utf8FromWide(caption));
     ClickWindowCenter(b);
