@@ -76,10 +76,8 @@ bool TForm::DoClose() {
 }
 
 void TForm::CloseForExit() {
-  if (closed_) return;
-  closed_ = true;
-  TCloseAction action = TCloseAction::caFree;
-  if (OnClose) OnClose(this, action);
+  DoClose();
+  closed_ = true;  // whatever OnClose said: the program ends anyway
 }
 
 void TApplication::Initialize() {}
