@@ -35,6 +35,8 @@ ORVEXA_SHOT=$PWD/build/orvexa-screen.png env -u DISPLAY ./run.sh
 [ -s build/orvexa-screen.png ] || { echo "run.sh made no screenshot" >&2; exit 1; }
 echo "== end-to-end tests under Debian 13's Wine 10"
 scripts/debian13/e2e.sh
+echo "== a newcomer's Debian 13 machine: ./run.sh and the builds with its compilers"
+scripts/debian13/newcomer.sh
 echo "== end-to-end tests of the 32-bit program"
 if [ "$(scripts/e2e-build-dir.sh)" = build/mingw32 ]; then
   ORVEXA_WINE_ARCH=win32 ctest --test-dir build/mingw32 --output-on-failure

@@ -1,5 +1,7 @@
 #include "app/HotKeys.h"
 
+#include <cstdint>
+
 namespace app {
 namespace {
 

@@ -1,6 +1,7 @@
 #include "platform/SimDesktop.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace platform {

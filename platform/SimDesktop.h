@@ -4,6 +4,7 @@
 // state; any call can be told to fail.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <map>

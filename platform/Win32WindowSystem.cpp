@@ -1,5 +1,7 @@
 #include "platform/Win32WindowSystem.h"
 
+#include <cstdint>
+
 #include "platform/SimDesktop.h"  // before <windows.h>, whose CreateWindow is a macro
 
 #include <windows.h>

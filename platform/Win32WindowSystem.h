@@ -1,6 +1,8 @@
 // The window system as the real user32 and kernel32 calls.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/WindowSystem.h"
 
 namespace platform {

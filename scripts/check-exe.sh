@@ -13,9 +13,14 @@ oldest=XP
 nt_version=5.1
 order=(NT4 2000 XP Vista 7 8 8.1 10)  # Windows versions, oldest first
 
-file -b "$exe" | grep -q '^PE32 executable (GUI) Intel 80386' || { echo "not a 32-bit GUI executable: $(file -b "$exe")"; fail=1; }
+# read from the PE header itself, as objdump prints it
 header=$(i686-w64-mingw32-objdump -p "$exe")
 field() { awk -v f="$1" '$1 == f {print $2 + 0; exit}' <<< "$header"; }
+magic=$(awk '$1 == "Magic" {print $2; exit}' <<< "$header")
+gui=$(awk '$1 == "Subsystem" {print $2 + 0; exit}' <<< "$header")
+machine=$(i686-w64-mingw32-objdump -f "$exe" | awk '/file format/ {print $NF; exit}')
+[ "$magic" = 010b ] && [ "$machine" = pei-i386 ] && [ "$gui" = 2 ] ||
+  { echo "not a 32-bit GUI executable: format $machine, magic $magic, subsystem $gui"; fail=1; }
 os=$(field MajorOSystemVersion).$(field MinorOSystemVersion)
 subsystem=$(field MajorSubsystemVersion).$(field MinorSubsystemVersion)
 [ "$os" = $nt_version ] || { echo "the header's OS version is $os, the promise ($oldest) is $nt_version"; fail=1; }
@@ -51,11 +56,14 @@ stale=$(comm -23 <(printf '%s\n' "${!since[@]}" | sort) <(echo "$imports"))
 [ -z "$stale" ] || echo "note: $list lists what is no longer imported: $(echo $stale)"
 
 i686-w64-mingw32-objdump -h "$exe" | grep -q '\.rsrc' || { echo "no resources"; fail=1; }
-budget=204800
+# The budget is the compiler's: Debian 13's MinGW-w64 GCC 14 links more of
+# its C++ runtime into the same sources than Debian 12's GCC 12 does.
+gcc_major=$(i686-w64-mingw32-g++ -dumpversion | cut -d. -f1)
+if [ "$gcc_major" -le 12 ]; then budget=204800; else budget=245760; fi
 size=$(stat -c %s "$exe")
 [ "$size" -le $budget ] || { echo "$size bytes, over the budget of $budget"; fail=1; }
 if [ $fail = 0 ]; then
-  echo "1 passed, 0 failed: $(basename "$exe") is PE32, $size bytes (budget $budget), for Windows $oldest and later" \
+  echo "1 passed, 0 failed: $(basename "$exe") is PE32, $size bytes (budget $budget for GCC $gcc_major), for Windows $oldest and later" \
        "(OS and subsystem version $nt_version), imports $count reviewed functions from $(echo $dlls | tr ' ' ',')"
 else
   echo "0 passed, 1 failed"

@@ -3,6 +3,7 @@
 // sort after every add. Every row must agree after every step.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>

@@ -1,6 +1,7 @@
 // The walk: which windows get rows, how they merge, and that it ends.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 

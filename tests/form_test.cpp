@@ -2,6 +2,7 @@
 // hot keys, what the form claims and releases, and what its list view shows.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 

@@ -5,6 +5,7 @@
 // hidden window keeps its row, and ALT+X acts on the window the user chose.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>

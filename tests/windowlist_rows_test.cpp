@@ -1,6 +1,7 @@
 // The rows: caption order, the prefix lookup and the handle text.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 

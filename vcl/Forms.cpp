@@ -1,5 +1,7 @@
 #include "vcl/Forms.h"
 
+#include <cstdint>
+
 #include "vcl/AtExit.h"
 #include "vcl/Backend.h"
 

@@ -1,6 +1,8 @@
 // The walk over the top-level windows that fills the window list.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/WindowSystem.h"
 #include "windowlist/WindowList.h"
 

@@ -1,6 +1,7 @@
 #include "windowlist/HandleText.h"
 
 #include <charconv>
+#include <cstdint>
 
 namespace windowlist {
 

@@ -5,9 +5,12 @@
 # temporary name and renamed at the end, so a half-made image is never used.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
+# The folder's path is all that goes to standard output (fd 3): every tool's
+# chatter (mke2fs says "Creating regular file …") goes to standard error.
+exec 3>&1 1>&2
 
 dir=$(vm32_image_dir)
-if [ -f "$dir/root.img" ]; then echo "$dir"; exit 0; fi
+if [ -f "$dir/root.img" ]; then echo "$dir" >&3; exit 0; fi
 mkdir -p "$VM32_CACHE"
 tmp=$(mktemp -d "$dir.tmp.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
@@ -24,7 +27,7 @@ mmdebstrap --quiet --variant=minbase --architectures=amd64,i386 --include="$incl
   --customize-hook='chroot "$1" localedef -i zh_CN -f UTF-8 zh_CN.UTF-8' \
   --customize-hook='ln -sfn /usr/share/wine/fonts "$1/usr/share/fonts/truetype/wine"' \
   --customize-hook="install -m 755 '$VM32_DIR/guest-init.sh' \"\$1/sbin/orvexa-init\"" \
-  bookworm "$tmp/root" "$mirror" >&2
+  bookworm "$tmp/root" "$mirror"
 vm32_log "root file system: $((SECONDS - start)) s"
 
 kernel=$(cd "$tmp/root/boot" && ls vmlinuz-* | head -1)
@@ -37,8 +40,8 @@ rm -rf "$tmp/root"
 
 start=$SECONDS
 vm32_log "creating the 32-bit Wine prefix in the guest (a few minutes)"
-"$VM32_DIR/boot.sh" --writable "$tmp" "$VM32_DIR/guest-prefix.sh" 3600 >&2
+"$VM32_DIR/boot.sh" --writable "$tmp" "$VM32_DIR/guest-prefix.sh" 3600
 vm32_log "prefix: $((SECONDS - start)) s"
 mv "$tmp" "$dir"
 trap - EXIT
-echo "$dir"
+echo "$dir" >&3

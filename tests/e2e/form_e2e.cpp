@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,7 @@ struct Program : OrvexaProcess {
   }
   bool Responsive(DWORD timeout_ms) {
     DWORD_PTR r;
-    return SendMessageTimeoutW(form, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, timeout_ms, &r) != 0;
+    return SendMessageTimeoutW(form, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, Scaled(timeout_ms), &r) != 0;
   }
 };
 
@@ -329,9 +330,9 @@ int main(int argc, char** argv) {
   PressAlt('S');
   Bring(alpha);
   PressAlt('S');
-  frozen_thread.Hang(5000);
+  // The hang is stretched with every wait, so it outlasts them on a slow machine.
+  frozen_thread.Hang(Scaled(5000));
   PumpFor(100);
-  DWORD t0 = GetTickCount();
   SendAltKey('X');
   CHECK(WaitFor([&] { return !IsWindowVisible(alpha); }, 2000));  // did not wait for the frozen one
   // Alpha's thread hands the foreground on only after alpha is gone, to the
@@ -343,11 +344,12 @@ int main(int argc, char** argv) {
   SendAltKey('S');
   CHECK(WaitFor([&] { return p.Ours().find(Row("E2E Beta", beta, true)) != std::string::npos; }, 1500));
   CHECK(p.Responsive(1000));
-  CHECK_MSG(GetTickCount() - t0 < 4000, "answered while the other application hung");
+  // still visible: its thread has not yet taken the hide, so it still hangs
+  CHECK_MSG(IsWindowVisible(frozen), "answered while the other application hung");
   CHECK(WaitFor([&] { return !IsWindowVisible(frozen); }, 8000));  // once it answers again
   PressAlt('X');  // beta is still visible: the whole selection hides
   CHECK(WaitFor([&] { return !IsWindowVisible(beta); }, 2000));
-  frozen_thread.Hang(3000);
+  frozen_thread.Hang(Scaled(3000));
   PumpFor(100);
   SendAltKey('X');
   CHECK(WaitFor([&] { return IsWindowVisible(alpha) && IsWindowVisible(beta); }, 2000));
