@@ -29,8 +29,8 @@ package_table() {
 /usr/include/benchmark/benchmark.h libbenchmark-dev
 /usr/bin/i686-w64-mingw32-g++ g++-mingw-w64-i686
 /usr/bin/x86_64-w64-mingw32-g++ g++-mingw-w64-x86-64
-/usr/lib/wine/wine64 wine
-/usr/bin/wine64 wine64
+/usr/lib/wine/wine64 wine64
+/usr/bin/wine wine
 /usr/bin/Xvfb xvfb
 /usr/bin/xdotool xdotool
 /usr/bin/xdpyinfo x11-utils
