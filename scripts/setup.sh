@@ -30,7 +30,7 @@ package_table() {
 /usr/bin/i686-w64-mingw32-g++ g++-mingw-w64-i686
 /usr/bin/x86_64-w64-mingw32-g++ g++-mingw-w64-x86-64
 /usr/lib/wine/wine64 wine64
-/usr/bin/wine wine
+/usr/bin/wine-stable wine
 /usr/bin/Xvfb xvfb
 /usr/bin/xdotool xdotool
 /usr/bin/xdpyinfo x11-utils
