@@ -58,7 +58,7 @@ stale=$(comm -23 <(printf '%s\n' "${!since[@]}" | sort) <(echo "$imports"))
 i686-w64-mingw32-objdump -h "$exe" | grep -q '\.rsrc' || { echo "no resources"; fail=1; }
 # The budget is the compiler's: Debian 13's MinGW-w64 GCC 14 links more of
 # its C++ runtime into the same sources than Debian 12's GCC 12 does.
-gcc_major=$(i686-w64-mingw32-g++ -dumpversion | cut -d. -f1)
+gcc_major=$(i686-w64-mingw32-g++ -dumpversion | grep -oE '^[0-9]+')  # "12-win32", "14-win32"
 if [ "$gcc_major" -le 12 ]; then budget=204800; else budget=245760; fi
 size=$(stat -c %s "$exe")
 [ "$size" -le $budget ] || { echo "$size bytes, over the budget of $budget"; fail=1; }

@@ -65,7 +65,12 @@ _wine_env_start_xvfb() {
         Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 {_WINE_ENV_LOCK_FD}>&- &
         _WINE_ENV_XVFB_PID=$!
         for _ in $(seq $((100 * ${ORVEXA_TIME_SCALE:-1}))); do  # 5 s, stretched on slow machines
-            xdpyinfo -display ":$n" >/dev/null 2>&1 && { export DISPLAY=":$n"; return 0; }
+            # the server that answers must be ours: a lost race answers with another run's
+            if xdpyinfo -display ":$n" >/dev/null 2>&1; then
+                [ "$(tr -d ' ' < "/tmp/.X$n-lock" 2>/dev/null)" = "$_WINE_ENV_XVFB_PID" ] &&
+                    { export DISPLAY=":$n"; return 0; }
+                break
+            fi
             kill -0 "$_WINE_ENV_XVFB_PID" 2>/dev/null || break
             sleep 0.05
         done
