@@ -198,8 +198,8 @@ class SameTitleTest : public testing::Test {
     ASSERT_TRUE(owner && owner->hwnd == form->Handle());
     form->Perform(platform::kWmHotKey, static_cast<std::uintptr_t>(owner->id));
     // the key is up again by the time the form's timer looks
-    if (desktop->TimerRunning(form->Handle(), app::HotKeys::kReleaseTimer))
-      form->Perform(platform::kWmTimer, app::HotKeys::kReleaseTimer);
+    if (desktop->TimerRunning(form->Handle(), vcl::THotKeys::kReleaseTimer))
+      form->Perform(platform::kWmTimer, vcl::THotKeys::kReleaseTimer);
   }
   void SelectRow(const std::string& caption, bool selected) {
     auto& items = form->lv1.Items;
