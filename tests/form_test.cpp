@@ -39,10 +39,11 @@ class FormTest : public testing::Test {
     ASSERT_EQ(owner->hwnd, form.Handle());
     form.Perform(platform::kWmHotKey, static_cast<std::uintptr_t>(owner->id));
   }
-  // A WM_TIMER, if the form's timer runs.
+  // The hot keys' timers until they stop: the key is seen up, and the next
+  // press comes after the pause between presses.
   void Tick(TForm1& form) {
-    if (desktop.TimerRunning(form.Handle(), vcl::THotKeys::kReleaseTimer))
-      form.Perform(platform::kWmTimer, vcl::THotKeys::kReleaseTimer);
+    for (std::uintptr_t timer : {vcl::THotKeys::kReleaseTimer, vcl::THotKeys::kPaceTimer})
+      while (desktop.TimerRunning(form.Handle(), timer)) form.Perform(platform::kWmTimer, timer);
   }
   // Down, the message, up, and the timer sees it up.
   void PressHotKey(TForm1& form, unsigned vk) {

@@ -88,7 +88,8 @@ class HotKeysTest : public testing::Test {
 };
 
 // ALT+A as the user types it and the program reads it: "v" the key down,
-// "^" up, "h" a WM_HOTKEY read, "t" the release timer; how often a clicks.
+// "^" up, "h" a WM_HOTKEY read, "t" the release timer; how often a clicks
+// once the presses waiting for their turn have acted.
 struct PressCase {
   const char* name;
   const char* script;
@@ -122,12 +123,36 @@ TEST_F(HotKeysTest, EveryDistinctPressActsAndAHeldKeyActsOnce) {
       }
     }
     desktop.SetKeyDown(kVkMenu, false);
+    while (desktop.TimerRunning(form->Handle(), THotKeys::kPaceTimer)) Tick(*form, THotKeys::kPaceTimer);
     EXPECT_EQ(form->a_clicks, c.clicks);
     EXPECT_EQ(form->b_clicks, 0);
     EXPECT_FALSE(desktop.TimerRunning(form->Handle(), THotKeys::kReleaseTimer));  // nothing held
     form->HotKeys.Release();
   }
   desktop.Fail(platform::SimCall::SetTimer, false);
+}
+
+// A press right after another waits for the pace timer, in the order of
+// the presses, so that what the first did can show before the next decides.
+TEST_F(HotKeysTest, PressesRightAfterAnotherActInTurn) {
+  auto form = Start();
+  std::string order;
+  form->a.OnClick = [&](vcl::TObject*) { order += 'a'; };
+  form->b.OnClick = [&](vcl::TObject*) { order += 'b'; };
+  for (unsigned vk : {'A', 'B', 'A'}) Deliver(*form, vk);  // keys up: three presses
+  EXPECT_EQ(order, "a");
+  Tick(*form, THotKeys::kPaceTimer);
+  EXPECT_EQ(order, "ab");
+  Tick(*form, THotKeys::kPaceTimer);
+  EXPECT_EQ(order, "aba");
+  Tick(*form, THotKeys::kPaceTimer);  // none left: the timer stops
+  EXPECT_FALSE(desktop.TimerRunning(form->Handle(), THotKeys::kPaceTimer));
+  Deliver(*form, 'B');  // later: at once
+  EXPECT_EQ(order, "abab");
+  Deliver(*form, 'A');
+  form->HotKeys.Release();  // a press still waiting goes with the keys
+  Tick(*form, THotKeys::kPaceTimer);
+  EXPECT_EQ(order, "abab");
 }
 
 TEST_F(HotKeysTest, AHeldKeyHoldsBackOnlyItself) {
@@ -139,6 +164,7 @@ TEST_F(HotKeysTest, AHeldKeyHoldsBackOnlyItself) {
   desktop.SetKeyDown('B', true);
   Deliver(*form, 'B');
   desktop.SetKeyDown('B', false);
+  Tick(*form, THotKeys::kPaceTimer);
   Deliver(*form, 'A');  // still held: a repeat
   EXPECT_EQ(form->a_clicks, 1);
   EXPECT_EQ(form->b_clicks, 1);
@@ -218,7 +244,7 @@ TEST_F(HotKeysTest, KeysHeldByAnotherCopyAreTakenOverOnceItCloses) {
   EXPECT_FALSE(Holds(*form, 'A'));
 
   CloseOtherCopy(other);
-  Tick(*form, THotKeys::kTakeOverTimer);
+  Tick(*form, THotKeys::kTakeOverTimer);  // within a second
   EXPECT_TRUE(Holds(*form, 'A'));
   EXPECT_TRUE(Holds(*form, 'B'));
   EXPECT_EQ(desktop.HotKey(kModAlt, 'A')->id, *desktop.AtomValue("TestKeyA"));

@@ -10,6 +10,10 @@ namespace {
 constexpr unsigned kReleaseMs = 30;
 // A key freed elsewhere works here within this.
 constexpr unsigned kTakeOverMs = 1000;
+// Presses are acted on at least this far apart: an action shows and hides
+// other programs' windows when their threads get to it, and the next press
+// decides by what is visible.
+constexpr unsigned kPaceMs = 50;
 
 const wchar_t* Reason(THotKeyFault fault) {
   switch (fault) {
@@ -115,6 +119,9 @@ void THotKeys::Release() {
     platform::Hwnd hwnd = owner_.Handle();
     ws.KillTimer(hwnd, kReleaseTimer);
     ws.KillTimer(hwnd, kTakeOverTimer);
+    ws.KillTimer(hwnd, kPaceTimer);
+    waiting_.clear();
+    pacing_ = false;
     for (Key& k : keys_)
       if (k.registered) ws.UnregisterHotKey(hwnd, *k.id);
   }
@@ -131,7 +138,8 @@ bool THotKeys::Dispatch(TMessage& m) {
   if (m.Msg == platform::kWmTimer) {
     if (m.WParam == kReleaseTimer) WatchReleases();
     if (m.WParam == kTakeOverTimer) TakeOver();
-    return m.WParam == kReleaseTimer || m.WParam == kTakeOverTimer;
+    if (m.WParam == kPaceTimer) ActOnNext();
+    return m.WParam == kReleaseTimer || m.WParam == kTakeOverTimer || m.WParam == kPaceTimer;
   }
   if (released_) return false;
   for (Key& k : keys_)
@@ -159,7 +167,28 @@ void THotKeys::Press(Key& k) {
     const platform::KeyInput mask[] = {{kMaskKey, false}, {kMaskKey, true}};
     ws.SendKeys(mask, 2);
   }
-  k.button->Click();
+  Act(static_cast<std::size_t>(&k - keys_.data()));
+}
+
+// Without the timer there is no pacing: every press acts at once.
+void THotKeys::Act(std::size_t key) {
+  if (pacing_) {
+    waiting_.push_back(key);
+    return;
+  }
+  pacing_ = platform::Current().SetTimer(owner_.Handle(), kPaceTimer, kPaceMs);
+  keys_[key].button->Click();
+}
+
+void THotKeys::ActOnNext() {
+  if (waiting_.empty()) {
+    pacing_ = false;
+    platform::Current().KillTimer(owner_.Handle(), kPaceTimer);
+    return;
+  }
+  std::size_t key = waiting_.front();
+  waiting_.pop_front();
+  keys_[key].button->Click();
 }
 
 void THotKeys::WatchReleases() {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ class THotKeys : TFormPart {
   // the keys held elsewhere. Apart from any timer of the form's own.
   static constexpr std::uintptr_t kReleaseTimer = 0x484B;
   static constexpr std::uintptr_t kTakeOverTimer = 0x484C;
+  // Acts on presses that came too soon after the last one.
+  static constexpr std::uintptr_t kPaceTimer = 0x484D;
   // Unassigned: pressed and released while ALT is down, it makes the ALT
   // release an ordinary one instead of a lone ALT that arms the menu bar.
   static constexpr unsigned kMaskKey = 0xE8;
@@ -64,12 +67,16 @@ class THotKeys : TFormPart {
   void Register(Key& key);
   bool AnotherCopyRuns();
   void Press(Key& key);
+  void Act(std::size_t key);
+  void ActOnNext();
   void WatchReleases();
   void TakeOver();
 
   TForm& owner_;
   std::wstring program_;
   std::vector<Key> keys_;
+  std::deque<std::size_t> waiting_;  // presses not yet acted on, in order
+  bool pacing_ = false;  // a press acted on moments ago
   bool claimed_ = false;
   bool released_ = false;
 };
