@@ -66,20 +66,17 @@ TForm1::TForm1() : lv1(platform::Current()) {
   Insert(btn4);
   Insert(btn5);
   Insert(btn6);
-  SetMessageHandler(platform::kWmHotKey, [this](vcl::TMessage& m) { WMHotKey(m); });
-  SetMessageHandler(platform::kWmTimer, [this](vcl::TMessage& m) { WMTimer(m); });
+  HotKeys.Add(HotKeyId1, "MyHotkey1", 'X', btn3);
+  HotKeys.Add(HotKeyId2, "MyHotkey2", 'S', btn5);
+  HotKeys.Add(HotKeyId3, "MyHotkey3", 'D', btn6);
 }
 
 // Keys that did not register are told once, without holding up the form.
-void TForm1::FormCreate(vcl::TObject*) {
-  HotKeys.Claim(platform::Current(), Handle());
-  std::wstring notice = HotKeys.Notice();
-  if (!notice.empty()) vcl::Application.ShowNotice(app::kHotKeyNoticeTitle, notice);
-}
+void TForm1::FormCreate(vcl::TObject*) { HotKeys.Claim(); }
 
 void TForm1::FormPaint(vcl::TObject*) { ListWindows(false, false); }
 
-void TForm1::FormClose(vcl::TObject*, vcl::TCloseAction&) { HotKeys.Release(platform::Current(), Handle()); }
+void TForm1::FormClose(vcl::TObject*, vcl::TCloseAction&) { HotKeys.Release(); }
 
 void TForm1::btn3Click(vcl::TObject*) {
   windowlist::ToggleSelected(platform::Current(), lv1.Items, btn3.Tag, CurWnd);
@@ -94,16 +91,4 @@ void TForm1::btn6Click(vcl::TObject*) { windowlist::ReleaseSelected(platform::Cu
 void TForm1::ListWindows(bool ClearFirst, bool SelectForeground) {
   windowlist::ListWindows(platform::Current(), Handle(), lv1.Items, CurWnd, CurItem, ClearFirst,
                           SelectForeground);
-}
-
-void TForm1::WMHotKey(vcl::TMessage& Msg) {
-  switch (HotKeys.Press(platform::Current(), Handle(), Msg.WParam)) {
-    case 0: btn3.Click(); break;
-    case 1: btn5.Click(); break;
-    case 2: btn6.Click(); break;
-  }
-}
-
-void TForm1::WMTimer(vcl::TMessage& Msg) {
-  if (Msg.WParam == app::HotKeys::kReleaseTimer) HotKeys.Poll(platform::Current(), Handle());
 }

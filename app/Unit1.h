@@ -1,11 +1,12 @@
-// The main form: the window list, four buttons and the global hot keys.
+// The main form: the window list, four buttons and the global hot keys
+// that click three of them.
 #pragma once
 
 #include <cstdint>
 
-#include "app/HotKeys.h"
 #include "platform/WindowSystem.h"
 #include "vcl/Forms.h"
+#include "vcl/HotKeys.h"
 #include "windowlist/WindowList.h"
 
 // The list view over the window list, which it holds in Items.
@@ -48,11 +49,9 @@ class TForm1 : public vcl::TForm {
   std::int32_t HotKeyId3 = 0;
   windowlist::Row* CurItem = nullptr;
   platform::Hwnd CurWnd = 0;
-  app::HotKeys HotKeys{{&HotKeyId1, &HotKeyId2, &HotKeyId3}};
+  vcl::THotKeys HotKeys{*this, L"Orvexa"};
 
   void ListWindows(bool ClearFirst, bool SelectForeground);
-  void WMHotKey(vcl::TMessage& Msg);
-  void WMTimer(vcl::TMessage& Msg);
 };
 
 extern TForm1* Form1;

@@ -44,7 +44,7 @@ Hwnd SimDesktop::CreateWindowWithHandle(Hwnd hwnd, std::string title, std::uint3
                                         ThreadId thread) {
   if (hwnd == 0 || Exists(hwnd)) throw std::invalid_argument("handle in use");
   z_.push_front(hwnd);
-  windows_[hwnd] = Window{style, std::move(title), thread, z_.begin()};
+  windows_[hwnd] = Window{style, std::move(title), thread, z_.begin(), {}, {}, {}, false};
   return hwnd;
 }
 
@@ -100,11 +100,44 @@ bool SimDesktop::Failing(SimCall call) const {
   return it != failing_.end();
 }
 
-void SimDesktop::SetKeyDown(unsigned vk, bool down) {
-  if (down)
-    keys_down_.insert(vk);
+void SimDesktop::SetClass(Hwnd hwnd, std::wstring cls, std::wstring caption) {
+  if (Window* w = Find(hwnd)) {
+    w->cls = std::move(cls);
+    w->caption = std::move(caption);
+  }
+}
+
+void SimDesktop::SetKeyDown(unsigned vk, bool down) { Keystroke(SimKey{vk, !down}); }
+
+// As the window manager does: the hot key takes its key's press, the window
+// in front gets the rest, and a lone ALT's release arms its menu bar.
+void SimDesktop::Keystroke(SimKey key) {
+  bool alt = keys_down_.count(kVkMenu) != 0;
+  if (key.up)
+    keys_down_.erase(key.vk);
   else
-    keys_down_.erase(vk);
+    keys_down_.insert(key.vk);
+  if (!key.up && key.vk != kVkMenu && alt && HotKey(kModAlt, key.vk)) return;
+  Window* w = Find(foreground_);
+  if (!w) return;
+  bool lone_alt = false;
+  if (key.vk == kVkMenu && key.up) {
+    auto last_down = std::find_if(w->keys.rbegin(), w->keys.rend(), [](const SimKey& k) { return !k.up; });
+    lone_alt = last_down != w->keys.rend() && last_down->vk == kVkMenu;
+  }
+  w->keys.push_back(key);
+  if (!key.up) w->menu_mode = false;  // the menu takes the key and closes
+  if (lone_alt) w->menu_mode = true;
+}
+
+std::vector<SimKey> SimDesktop::KeysReceived(Hwnd hwnd) const {
+  auto it = windows_.find(hwnd);
+  return it == windows_.end() ? std::vector<SimKey>{} : it->second.keys;
+}
+
+bool SimDesktop::InMenuMode(Hwnd hwnd) const {
+  auto it = windows_.find(hwnd);
+  return it != windows_.end() && it->second.menu_mode;
 }
 
 bool SimDesktop::IsVisible(Hwnd hwnd) const {
@@ -304,5 +337,25 @@ bool SimDesktop::SetTimer(Hwnd hwnd, std::uintptr_t id, unsigned) {
 }
 
 bool SimDesktop::KillTimer(Hwnd hwnd, std::uintptr_t id) { return timers_.erase({hwnd, id}) != 0; }
+
+bool SimDesktop::SendKeys(const KeyInput* keys, std::size_t count) {
+  if (Failing(SimCall::SendKeys)) return false;
+  for (std::size_t i = 0; i < count; ++i) Keystroke(SimKey{keys[i].vk, keys[i].up, true});
+  return true;
+}
+
+Hwnd SimDesktop::FindTopLevel(Hwnd after, const wchar_t* cls, const wchar_t* caption) {
+  auto it = z_.begin();
+  if (after != 0) {
+    Window* w = Find(after);
+    if (!w) return 0;
+    it = std::next(w->z);
+  }
+  for (; it != z_.end(); ++it) {
+    const Window& w = windows_.at(*it);
+    if ((!cls || w.cls == cls) && (!caption || w.caption == caption)) return *it;
+  }
+  return 0;
+}
 
 }  // namespace platform

@@ -1,7 +1,8 @@
 // A simulated desktop: top-level windows in Z order with styles, titles,
-// owning threads and visibility, the foreground window, global atoms with
-// reference counts and hot-key registrations. Tests drive it and check its
-// state; any call can be told to fail.
+// classes, owning threads and visibility, the foreground window, global atoms
+// with reference counts, hot-key registrations and the keyboard: which keys
+// are down and what the window in front received. Tests drive it and check
+// its state; any call can be told to fail.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +23,7 @@ namespace platform {
 
 enum class SimCall {
   GetWindow, GetWindowStyle, GetWindowText, GetForegroundWindow, ShowWindow,
-  GlobalFindAtom, GlobalAddAtom, GlobalDeleteAtom, RegisterHotKey, UnregisterHotKey, SetTimer,
+  GlobalFindAtom, GlobalAddAtom, GlobalDeleteAtom, RegisterHotKey, UnregisterHotKey, SetTimer, SendKeys,
 };
 
 // Thrown where the real call would never return: a synchronous call into a
@@ -36,6 +37,15 @@ struct SimHang : std::runtime_error {
 enum class SimFailure { kReturns, kThrows };
 struct SimFault : std::runtime_error {
   using std::runtime_error::runtime_error;
+};
+
+// A keystroke as a window received it: typed by the user, or sent by a
+// program (SendKeys).
+struct SimKey {
+  unsigned vk;
+  bool up;
+  bool sent = false;
+  bool operator==(const SimKey&) const = default;
 };
 
 struct HotKeyOwner {
@@ -64,12 +74,18 @@ class SimDesktop final : public WindowSystem {
   void SetTitle(Hwnd hwnd, std::string title);
   void SetStyle(Hwnd hwnd, std::uint32_t style);
   void SetForeground(Hwnd hwnd) { foreground_ = hwnd; }
+  // What FindWindowExW matches: the class and the caption in Unicode.
+  void SetClass(Hwnd hwnd, std::wstring cls, std::wstring caption);
   // A hung thread answers no message; async commands wait in its queue.
   void SetHung(ThreadId thread, bool hung);
   void Fail(SimCall call, bool fail = true, SimFailure how = SimFailure::kReturns);
   // A system older than Windows 7 refuses kModNoRepeat.
   void RefuseNoRepeat(bool refuse = true) { refuse_no_repeat_ = refuse; }
-  // The keyboard: a key is down from the press to the release.
+  // The keyboard: a key is down from the press to the release. A key pressed
+  // with ALT that is a registered hot key goes to the hot key (the caller
+  // delivers its WM_HOTKEY); every other keystroke goes to the foreground
+  // window, which arms its menu when ALT is released with no other key
+  // pressed since ALT went down.
   void SetKeyDown(unsigned vk, bool down);
   // Runs after every GetWindow call, to change the desktop mid-walk.
   std::function<void(Hwnd result)> after_get_window;
@@ -85,6 +101,10 @@ class SimDesktop final : public WindowSystem {
   std::optional<HotKeyOwner> HotKey(unsigned modifiers, unsigned vk) const;
   bool TimerRunning(Hwnd hwnd, std::uintptr_t id) const { return timers_.count({hwnd, id}) != 0; }
   std::size_t HotKeyCount() const { return hot_keys_.size(); }
+  // The keystrokes the window received, in order.
+  std::vector<SimKey> KeysReceived(Hwnd hwnd) const;
+  // The ALT release armed the window's menu bar: the next letter is a menu command.
+  bool InMenuMode(Hwnd hwnd) const;
   int get_window_calls() const { return get_window_calls_; }
 
   // --- WindowSystem ---
@@ -108,6 +128,8 @@ class SimDesktop final : public WindowSystem {
   bool IsKeyDown(unsigned vk) override { return keys_down_.count(vk) != 0; }
   bool SetTimer(Hwnd hwnd, std::uintptr_t id, unsigned ms) override;
   bool KillTimer(Hwnd hwnd, std::uintptr_t id) override;
+  bool SendKeys(const KeyInput* keys, std::size_t count) override;
+  Hwnd FindTopLevel(Hwnd after, const wchar_t* cls, const wchar_t* caption) override;
 
  protected:
   void FoldCaseInCodePage(std::string_view text, std::string& folded) const override;
@@ -118,6 +140,9 @@ class SimDesktop final : public WindowSystem {
     std::string title;
     ThreadId thread;
     std::list<Hwnd>::iterator z;
+    std::wstring cls, caption;
+    std::vector<SimKey> keys;  // received
+    bool menu_mode = false;
   };
   struct AtomEntry {
     std::string name;
@@ -134,6 +159,7 @@ class SimDesktop final : public WindowSystem {
   bool Failing(SimCall call) const;
   Window* Find(Hwnd hwnd);
   void ApplyShow(Hwnd hwnd, int cmd);
+  void Keystroke(SimKey key);
   std::map<Atom, AtomEntry>::iterator FindAtom(const char* name);
 
   std::unordered_map<Hwnd, Window> windows_;

@@ -1,6 +1,7 @@
 #include "platform/Win32WindowSystem.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/SimDesktop.h"  // before <windows.h>, whose CreateWindow is a macro
 
@@ -13,7 +14,7 @@ namespace platform {
 // The core keeps its own copies of these values, as it never sees <windows.h>.
 static_assert(kGwHwndFirst == GW_HWNDFIRST && kGwHwndNext == GW_HWNDNEXT);
 static_assert(kSwHide == SW_HIDE && kSwShow == SW_SHOW);
-static_assert(kModAlt == MOD_ALT && kWmHotKey == WM_HOTKEY);
+static_assert(kModAlt == MOD_ALT && kWmHotKey == WM_HOTKEY && kWmTimer == WM_TIMER && kVkMenu == VK_MENU);
 static_assert(kQualifyingStyle == (WS_VISIBLE | WS_CLIPSIBLINGS | WS_OVERLAPPEDWINDOW));
 static_assert(SimDesktop::kFixedFrameStyle ==
               (WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX));
@@ -130,6 +131,20 @@ bool Win32WindowSystem::SetTimer(Hwnd hwnd, std::uintptr_t id, unsigned ms) {
 
 bool Win32WindowSystem::KillTimer(Hwnd hwnd, std::uintptr_t id) {
   return ::KillTimer(ToHWND(hwnd), id) != FALSE;
+}
+
+bool Win32WindowSystem::SendKeys(const KeyInput* keys, std::size_t count) {
+  std::vector<INPUT> inputs(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    inputs[i].type = INPUT_KEYBOARD;
+    inputs[i].ki.wVk = static_cast<WORD>(keys[i].vk);
+    inputs[i].ki.dwFlags = keys[i].up ? KEYEVENTF_KEYUP : 0;
+  }
+  return ::SendInput(static_cast<UINT>(count), inputs.data(), sizeof(INPUT)) == count;
+}
+
+Hwnd Win32WindowSystem::FindTopLevel(Hwnd after, const wchar_t* cls, const wchar_t* caption) {
+  return ToHwnd(::FindWindowExW(nullptr, ToHWND(after), cls, caption));
 }
 
 }  // namespace platform

@@ -28,6 +28,8 @@ class Win32WindowSystem final : public WindowSystem {
   bool IsKeyDown(unsigned vk) override;
   bool SetTimer(Hwnd hwnd, std::uintptr_t id, unsigned ms) override;
   bool KillTimer(Hwnd hwnd, std::uintptr_t id) override;
+  bool SendKeys(const KeyInput* keys, std::size_t count) override;
+  Hwnd FindTopLevel(Hwnd after, const wchar_t* cls, const wchar_t* caption) override;
 
  protected:
   void FoldCaseInCodePage(std::string_view text, std::string& folded) const override;

@@ -18,6 +18,13 @@ enum : int { kSwHide = 0, kSwShow = 5 };
 // MOD_NOREPEAT: Windows 7 and later; older systems refuse the registration.
 enum : unsigned { kModAlt = 1, kModNoRepeat = 0x4000 };
 enum : unsigned { kWmTimer = 0x0113, kWmHotKey = 0x0312 };
+enum : unsigned { kVkMenu = 0x12 };  // either ALT key
+
+// One keystroke that the program itself types (SendInput).
+struct KeyInput {
+  unsigned vk;
+  bool up;
+};
 
 // WS_VISIBLE | WS_CLIPSIBLINGS | WS_OVERLAPPEDWINDOW
 constexpr std::uint32_t kQualifyingStyle = 0x14CF0000;
@@ -90,6 +97,12 @@ class WindowSystem : public TextRules {
   // A WM_TIMER to hwnd every ms milliseconds until KillTimer.
   virtual bool SetTimer(Hwnd hwnd, std::uintptr_t id, unsigned ms) = 0;
   virtual bool KillTimer(Hwnd hwnd, std::uintptr_t id) = 0;
+  // Types the keys in one go, as if on the keyboard, to the window in front.
+  virtual bool SendKeys(const KeyInput* keys, std::size_t count) = 0;
+  // FindWindowExW over the top-level windows: the next after `after` (0: the
+  // first) of that class and caption. It compares the text the system keeps,
+  // sending nothing to the windows it passes.
+  virtual Hwnd FindTopLevel(Hwnd after, const wchar_t* cls, const wchar_t* caption) = 0;
 };
 
 // Shows or hides without ever waiting on another thread, so a hung

@@ -39,10 +39,11 @@ class FormTest : public testing::Test {
     ASSERT_EQ(owner->hwnd, form.Handle());
     form.Perform(platform::kWmHotKey, static_cast<std::uintptr_t>(owner->id));
   }
-  // A WM_TIMER, if the form's timer runs.
+  // The hot keys' timers until they stop: the key is seen up, and the next
+  // press comes after the pause between presses.
   void Tick(TForm1& form) {
-    if (desktop.TimerRunning(form.Handle(), app::HotKeys::kReleaseTimer))
-      form.Perform(platform::kWmTimer, app::HotKeys::kReleaseTimer);
+    for (std::uintptr_t timer : {vcl::THotKeys::kReleaseTimer, vcl::THotKeys::kPaceTimer})
+      while (desktop.TimerRunning(form.Handle(), timer)) form.Perform(platform::kWmTimer, timer);
   }
   // Down, the message, up, and the timer sees it up.
   void PressHotKey(TForm1& form, unsigned vk) {
@@ -88,16 +89,39 @@ TEST_F(FormTest, CreateClaimsTheThreeAtomsAndHotKeysAndCloseReleasesThem) {
 }
 
 // A killed copy never closes: its windows and hot keys go with its process,
-// its atom references stay. The next copy to hold the hot keys owns them.
-TEST_F(FormTest, AtomsLeftByAKilledCopyGoWhenTheNextCopyCloses) {
+// its atom references stay. The next copy uses the atoms and holds the keys,
+// but the references are not its own to delete.
+TEST_F(FormTest, AtomsLeftByAKilledCopyStayWhenTheNextCopyCloses) {
   auto killed = Start();
   desktop.DestroyWindow(killed->Handle());
   EXPECT_EQ(desktop.HotKeyCount(), 0u);
   auto next = Start();
+  EXPECT_TRUE(vcl::headless::Notices().empty());
   for (unsigned vk : {'X', 'S', 'D'}) EXPECT_EQ(desktop.HotKey(kModAlt, vk)->hwnd, next->Handle());
-  for (const char* atom : {"MyHotkey1", "MyHotkey2", "MyHotkey3"}) EXPECT_EQ(desktop.AtomRefs(atom), 1) << atom;
   Close(*next);
-  for (const char* atom : {"MyHotkey1", "MyHotkey2", "MyHotkey3"}) EXPECT_EQ(desktop.AtomRefs(atom), 0) << atom;
+  EXPECT_EQ(desktop.HotKeyCount(), 0u);
+  for (const char* atom : {"MyHotkey1", "MyHotkey2", "MyHotkey3"}) EXPECT_EQ(desktop.AtomRefs(atom), 1) << atom;
+}
+
+// The second copy's keys work as soon as the first copy has closed.
+TEST_F(FormTest, ASecondCopyTakesTheKeysOverWhenTheFirstCloses) {
+  auto first = Start();
+  auto second = Start();
+  EXPECT_EQ(desktop.HotKey(kModAlt, 'X')->hwnd, first->Handle());
+  Close(*first);
+  ASSERT_TRUE(desktop.TimerRunning(second->Handle(), vcl::THotKeys::kTakeOverTimer));
+  second->Perform(platform::kWmTimer, vcl::THotKeys::kTakeOverTimer);
+  const std::pair<const char*, unsigned> keys[] = {{"MyHotkey1", 'X'}, {"MyHotkey2", 'S'}, {"MyHotkey3", 'D'}};
+  for (auto [atom, vk] : keys) {
+    ASSERT_TRUE(desktop.HotKey(kModAlt, vk)) << atom;
+    EXPECT_EQ(desktop.HotKey(kModAlt, vk)->hwnd, second->Handle()) << atom;
+    EXPECT_EQ(desktop.HotKey(kModAlt, vk)->id, *desktop.AtomValue(atom)) << atom;
+  }
+  desktop.SetForeground(editor);
+  PressHotKey(*second, 'S');
+  EXPECT_EQ(Selected(*second), (std::vector<std::string>{"Editor"}));
+  Close(*second);
+  for (auto [atom, vk] : keys) EXPECT_EQ(desktop.AtomRefs(atom), 0) << atom;
 }
 
 // What a copy gets at start-up, what it tells the user, and what is left
@@ -120,7 +144,7 @@ const ClaimCase kClaimCases[] = {
      {nullptr, kProgram, nullptr}, {0, 0, 0}},
     {"a second copy", ClaimCase::kSecondCopy, {false, false, false}, {kCopy, kCopy, kCopy}, {1, 1, 1}},
     {"no atom could be added for ALT+S and ALT+D", ClaimCase::kOnlyTheFirstAtom, {true, false, false},
-     {nullptr, kAtom, kAtom}, {0, 0, 0}},
+     {nullptr, kAtom, kAtom}, {1, 0, 0}},
     {"a system without MOD_NOREPEAT", ClaimCase::kNoRepeatRefused, {true, true, true}, {}, {0, 0, 0}},
 };
 
@@ -192,66 +216,6 @@ TEST_F(FormTest, EachKeyThatDoesNotRegisterIsToldOnceWithItsReason) {
     }
   }
   vcl::headless::Attach(&desktop);
-}
-
-// ALT+X held down with a row selected: the script's steps are "v" key down,
-// "^" key up, "h" a WM_HOTKEY, "t" the timer; how often the toggle flips.
-struct RepeatCase {
-  const char* name;
-  const char* script;
-  int toggles;
-  bool timer_fails = false;
-};
-
-TEST_F(FormTest, AKeyHeldDownActsOnceUntilItIsSeenReleased) {
-  const RepeatCase cases[] = {
-      {"a tap", "vh^t", 1},
-      {"held through the repeats", "vhthththt^t", 1},
-      {"repeats waiting before the timer looks", "vhhhh^t", 1},
-      {"the whole press before its message, repeats with it", "v^hhht", 1},
-      {"a repeat handled after the release, before the timer saw it", "vht^ht", 1},
-      {"released and pressed again", "vh^tvh^t", 2},
-      {"four presses", "vh^tvh^tvh^tvh^t", 4},
-      {"no timer: every message acts", "vhhh^", 3, true},
-  };
-  for (const RepeatCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    desktop.Fail(platform::SimCall::SetTimer, c.timer_fails);
-    auto form = Start();
-    Select(*form, {"Editor"});
-    int toggles = 0;
-    for (const char* step = c.script; *step; ++step) {
-      int tag = form->btn3.Tag;
-      switch (*step) {
-        case 'v': desktop.SetKeyDown('X', true); break;
-        case '^': desktop.SetKeyDown('X', false); break;
-        case 'h': HotKeyMessage(*form, 'X'); break;
-        case 't': Tick(*form); break;
-      }
-      toggles += form->btn3.Tag != tag;
-    }
-    EXPECT_EQ(toggles, c.toggles);
-    EXPECT_FALSE(desktop.TimerRunning(form->Handle(), app::HotKeys::kReleaseTimer));  // nothing held
-    Close(*form);
-    desktop.ShowWindow(editor, platform::kSwShow);
-  }
-  desktop.Fail(platform::SimCall::SetTimer, false);
-}
-
-TEST_F(FormTest, AHeldKeyHoldsBackOnlyItself) {
-  auto form = Start();
-  Select(*form, {"Editor"});
-  desktop.SetKeyDown('X', true);
-  HotKeyMessage(*form, 'X');
-  Tick(*form);
-  desktop.SetForeground(mail);
-  PressHotKey(*form, 'S');
-  EXPECT_EQ(Selected(*form), (std::vector<std::string>{"Editor", "Mail"}));
-  HotKeyMessage(*form, 'X');  // still held: a repeat
-  EXPECT_EQ(form->btn3.Tag, 1);
-  EXPECT_TRUE(desktop.TimerRunning(form->Handle(), app::HotKeys::kReleaseTimer));
-  Close(*form);  // the timer goes with the keys
-  EXPECT_FALSE(desktop.TimerRunning(form->Handle(), app::HotKeys::kReleaseTimer));
 }
 
 // Every way out (the close button, Alt+F4 and a posted WM_CLOSE are DoClose;

@@ -198,8 +198,9 @@ class SameTitleTest : public testing::Test {
     ASSERT_TRUE(owner && owner->hwnd == form->Handle());
     form->Perform(platform::kWmHotKey, static_cast<std::uintptr_t>(owner->id));
     // the key is up again by the time the form's timer looks
-    if (desktop->TimerRunning(form->Handle(), app::HotKeys::kReleaseTimer))
-      form->Perform(platform::kWmTimer, app::HotKeys::kReleaseTimer);
+    // and the next press comes after the pause between presses
+    for (std::uintptr_t timer : {vcl::THotKeys::kReleaseTimer, vcl::THotKeys::kPaceTimer})
+      while (desktop->TimerRunning(form->Handle(), timer)) form->Perform(platform::kWmTimer, timer);
   }
   void SelectRow(const std::string& caption, bool selected) {
     auto& items = form->lv1.Items;

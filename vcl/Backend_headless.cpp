@@ -72,8 +72,10 @@ platform::Hwnd CreateApplicationWindow(const std::string& title) {
   return Desktop().CreateWindow(title, headless::kApplicationStyle, platform::SimDesktop::kUiThread);
 }
 
-platform::Hwnd CreateFormWindow(TForm&, platform::Hwnd) {
-  return Desktop().CreateWindow("Orvexa", headless::kFormStyle, platform::SimDesktop::kUiThread);
+platform::Hwnd CreateFormWindow(TForm& form, platform::Hwnd) {
+  platform::Hwnd hwnd = Desktop().CreateWindow("Orvexa", headless::kFormStyle, platform::SimDesktop::kUiThread);
+  Desktop().SetClass(hwnd, form.ClassName(), form.Caption);
+  return hwnd;
 }
 
 void DestroyFormWindow(TForm&, platform::Hwnd hwnd) {

@@ -54,8 +54,17 @@ platform::Hwnd TForm::Handle() {
   return handle_;
 }
 
+bool TForm::HasMessageHandler(unsigned msg) const {
+  if (handlers_.count(msg)) return true;
+  for (TFormPart* part : parts_)
+    if (part->Handles(msg)) return true;
+  return false;
+}
+
 std::intptr_t TForm::Perform(unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) {
   TMessage m{msg, wparam, lparam, 0};
+  for (TFormPart* part : parts_)
+    if (part->Handles(msg) && part->Dispatch(m)) return m.Result;
   auto it = handlers_.find(msg);
   if (it != handlers_.end()) it->second(m);
   return m.Result;

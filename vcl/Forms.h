@@ -106,6 +106,16 @@ class TListView : public TControl {
   bool pushing_ = false;  // our own writes echo back as notifications
 };
 
+// A part of the framework that answers some of its form's window messages
+// itself (the hot keys); the form asks its parts before its own handlers.
+class TFormPart {
+ public:
+  virtual ~TFormPart() = default;
+  virtual bool Handles(unsigned msg) const = 0;
+  // True when the message was the part's: it goes no further.
+  virtual bool Dispatch(TMessage& message) = 0;
+};
+
 enum class TBorderStyle { bsSingle };
 enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4 };
 
@@ -135,7 +145,10 @@ class TForm : public TObject {
 
   // Sends a message to the form's own handlers, as the window would.
   std::intptr_t Perform(unsigned msg, std::uintptr_t wparam = 0, std::intptr_t lparam = 0);
-  bool HasMessageHandler(unsigned msg) const { return handlers_.count(msg) != 0; }
+  bool HasMessageHandler(unsigned msg) const;
+  // A part lives as long as the form, or takes itself out first.
+  void AddPart(TFormPart& part) { parts_.push_back(&part); }
+  void RemovePart(TFormPart& part) { std::erase(parts_, &part); }
 
   // Called by the backend when the form's own surface paints and when the
   // user asks to close it.
@@ -174,6 +187,7 @@ class TForm : public TObject {
   std::vector<TButton*> buttons_;
   std::vector<TListView*> list_views_;
   std::map<unsigned, std::function<void(TMessage&)>> handlers_;
+  std::vector<TFormPart*> parts_;
 };
 
 class TApplication : public TObject {

@@ -384,7 +384,7 @@ int main(int argc, char** argv) {
     UnregisterHotKey(nullptr, id++);
   }
 
-  Section("a killed copy's atoms go with the next copy that holds the hot keys");
+  Section("a killed copy's atoms stay: the next copy holds the keys but deletes only references it added");
   Program killed;
   CHECK(killed.Start(exe));
   CHECK(killed.Kill());
@@ -392,7 +392,10 @@ int main(int argc, char** argv) {
   Program next;
   CHECK(next.Start(exe));
   CHECK(!RegisterHotKey(nullptr, 1, MOD_ALT, 'X'));  // the new copy holds it
+  CHECK(next.Notices().empty());
   CHECK(next.Close());
-  for (const char* atom : {"MyHotkey1", "MyHotkey2", "MyHotkey3"}) CHECK_MSG(GlobalFindAtomA(atom) == 0, atom);
+  for (const char* atom : {"MyHotkey1", "MyHotkey2", "MyHotkey3"}) CHECK_MSG(GlobalFindAtomA(atom) != 0, atom);
+  CHECK(RegisterHotKey(nullptr, 1, MOD_ALT, 'X'));
+  UnregisterHotKey(nullptr, 1);
   return Report();
 }

@@ -1,10 +1,14 @@
 // The hot keys and the keyboard focus of the real program, driven from
-// outside: the notice of keys that do not work, the keys of the copy that
-// holds them, the clean-up on a WM_QUIT and at the session's end, and the
-// focus at start and after the form is activated again.
+// outside: presses 0 ms apart, the ALT release in Notepad typed on the X
+// server's keyboard, the notice of keys that do not work, the keys of the
+// copy that holds them and their take-over, the clean-up on a WM_QUIT and at
+// the session's end, and the focus at start and after the form is activated
+// again.
 //   hotkeys_e2e.exe [--shot-flag FLAG] [--notice-only] ORVEXA_EXE
 #include <windows.h>
 
+#include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +26,74 @@ bool Selected(OrvexaProcess& p, const char* caption) {
     if (r.caption == caption) return r.selected;
   return false;
 }
+
+bool SelectedWindow(OrvexaProcess& p, HWND hwnd) {
+  const std::string handle = std::to_string(reinterpret_cast<std::uintptr_t>(hwnd) & 0xFFFFFFFF);
+  for (auto& r : ReadRemoteListView(p.lv))
+    if (r.handle_text == handle) return r.selected;
+  return false;
+}
+
+// The window's thread is in a menu's modal loop: its next letters are menu commands.
+bool InMenuMode(HWND hwnd) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  return GetGUIThreadInfo(GetWindowThreadProcessId(hwnd, nullptr), &info) && (info.flags & GUI_INMENUMODE);
+}
+
+std::string EditText(HWND edit) {
+  char text[64] = {};
+  DWORD_PTR n = 0;
+  SendMessageTimeoutA(edit, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                      Scaled(1000), &n);
+  return text;
+}
+
+// Counts the times one of this process's windows is hidden: its window
+// procedure, run by its own thread, sees each hide.
+class HideCount {
+ public:
+  explicit HideCount(HWND hwnd) : hwnd_(hwnd) {
+    count_ = 0;
+    old_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Proc)));
+  }
+  ~HideCount() { SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old_)); }
+  bool Hooked() const { return old_ != nullptr; }
+  int Count() const { return count_; }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    if (msg == WM_WINDOWPOSCHANGED && (reinterpret_cast<WINDOWPOS*>(lparam)->flags & SWP_HIDEWINDOW)) ++count_;
+    return CallWindowProcW(old_, hwnd, msg, wparam, lparam);
+  }
+  HWND hwnd_;
+  static inline std::atomic<int> count_{0};
+  static inline WNDPROC old_ = nullptr;
+};
+
+struct Notepad {
+  PROCESS_INFORMATION pi{};
+  HWND window = nullptr, edit = nullptr;
+  bool Start() {
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    char cmd[] = "notepad.exe";
+    if (!CreateProcessA(nullptr, cmd, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+    WaitFor([&] {
+      window = FindTopLevelOf(pi.dwProcessId, [](HWND w) { return IsWindowVisible(w) && GetMenu(w) != nullptr; });
+      return window != nullptr;
+    }, 15000);
+    edit = window ? FindChildByClass(window, L"Edit") : nullptr;
+    return edit != nullptr;
+  }
+  ~Notepad() {
+    if (!pi.hProcess) return;
+    TerminateProcess(pi.hProcess, 0);  // it would ask to save its text
+    WaitForSingleObject(pi.hProcess, Scaled(5000));
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+  }
+};
 
 // The keyboard focus of the form's thread, seen from outside.
 HWND FocusOf(HWND form) {
@@ -188,6 +260,50 @@ int main(int argc, char** argv) {
     CHECK(WaitFor([&] { return !Selected(first, "E2E Target"); }, 3000));
   }
 
+  if (!notice_only) {
+    // As a macro tool or key remapper sends them: both messages are read
+    // after both presses are over.
+    Section("two ALT+X presses 0 ms apart toggle twice: hidden, then shown again");
+    BringToFront(target, 3000);
+    SendAltKey('S');
+    CHECK(WaitFor([&] { return Selected(first, "E2E Target"); }, 3000));
+    PumpFor(200);
+    HideCount hides(target);
+    CHECK(hides.Hooked());
+    SendAltKeyTimes('X', 2);
+    CHECK(WaitFor([&] { return hides.Count() == 1 && IsWindowVisible(target); }, 3000));
+    PumpFor(300);
+    CHECK_EQ(hides.Count(), 1);
+    CHECK(IsWindowVisible(target));
+    SendAltKey('D');
+    CHECK(WaitFor([&] { return !Selected(first, "E2E Target"); }, 3000));
+  }
+
+  if (!notice_only) {
+    // Typed at a person's pace on the X server's keyboard: the message is
+    // read while ALT is still down, as it is for a person's keystrokes.
+    Section("ALT+S typed in Notepad: no menu armed, the letters typed next are its text");
+    Notepad notepad;
+    CHECK(notepad.Start());
+    CHECK(BringToFront(notepad.window, 3000));
+    // The check sees what a lone ALT does (one was lost once, right after Notepad came up).
+    bool armed = false;
+    for (int i = 0; i < 3 && !armed; ++i)
+      armed = TypeThroughX(shot_flag, "key alt") && WaitFor([&] { return InMenuMode(notepad.window); }, 1000);
+    CHECK_MSG(armed, "a lone ALT armed no menu");
+    CHECK(TypeThroughX(shot_flag, "key Escape"));
+    CHECK(WaitFor([&] { return !InMenuMode(notepad.window); }, 3000));
+    CHECK(TypeThroughX(shot_flag, "keydown alt sleep 0.1 key s sleep 0.1 keyup alt"));
+    CHECK(WaitFor([&] { return SelectedWindow(first, notepad.window); }, 3000));
+    PumpFor(300);
+    CHECK_MSG(!InMenuMode(notepad.window), "Notepad's menu bar is armed");
+    CHECK(TypeThroughX(shot_flag, "type two"));
+    CHECK(WaitFor([&] { return EditText(notepad.edit) == "two"; }, 3000));
+    Log("Notepad's text: \"%s\"", EditText(notepad.edit).c_str());
+    CHECK(TypeThroughX(shot_flag, "keydown alt sleep 0.1 key d sleep 0.1 keyup alt"));
+    CHECK(WaitFor([&] { return !SelectedWindow(first, notepad.window); }, 3000));
+  }
+
   Section("a second copy names the keys it cannot have; the first copy's keys work");
   OrvexaProcess second;
   CHECK(second.Start(exe));
@@ -197,6 +313,7 @@ int main(int argc, char** argv) {
   CHECK(Contains(text, L"热键冲突"));
   for (const wchar_t* key : {L"ALT+X", L"ALT+S", L"ALT+D"})
     CHECK_MSG(Contains(LineOf(text, key), L"另一个 Orvexa"), Utf8FromWide(key));
+  CHECK(Contains(text, L"自动接管"));
   Screenshot(shot_flag);
   CheckNotBlocked(second);
   CheckKeysWork(first, target, "E2E Target");
@@ -209,9 +326,25 @@ int main(int argc, char** argv) {
     return Report();
   }
 
+  Section("closing the first copy gives a copy without keys working keys within 2 s");
+  OrvexaProcess waiting;
+  CHECK(waiting.Start(exe));
+  CHECK(waiting.WaitForNotice());
+  CHECK(first.Close());
+  DWORD closed = GetTickCount();
+  // The atoms went with the first copy; the one that takes the keys over adds them.
+  bool taken = WaitFor([&] {
+    for (const char* atom : kAtoms)
+      if (GlobalFindAtomA(atom) == 0) return false;
+    return true;
+  }, 2000);
+  CHECK(taken);
+  Log("taken over %lu ms after the first copy ended", GetTickCount() - closed);
+  CheckKeysWork(waiting, target, "E2E Target");
+
   Section("a WM_QUIT from another program still releases the hot keys and atoms");
-  PostMessageW(first.form, WM_QUIT, 0, 0);
-  CHECK(Ended(first));
+  PostMessageW(waiting.form, WM_QUIT, 0, 0);
+  CHECK(Ended(waiting));
   CheckReleased();
 
   Section("another program holds ALT+D: only that key is named, the others work");

@@ -3,7 +3,9 @@
 # Runs one end-to-end test program in Wine's virtual desktop on a headless X
 # server of its own. When the program prints a line "SCREENSHOT-READY", the
 # screen is saved to SCREENSHOT_PNG and the file named by --shot-flag is made,
-# so that the program goes on. Exits with the program's result.
+# so that the program goes on. A line "X-INPUT N ARGS" runs `xdotool ARGS` on
+# the X server (keys typed as on a keyboard) and then makes that file's name
+# with ".inputN" added. Exits with the program's result.
 set -u
 [ $# -ge 2 ] || { echo "usage: $0 EXE SCREENSHOT_PNG [ARGS...]" >&2; exit 2; }
 exe=$(realpath "$1")
@@ -27,7 +29,15 @@ wine_desktop_run "$exe" --shot-flag "Z:${flag//\//\\}" "$@" > "$log" 2>&1
 # a slow machine stretches this limit by the same factor as the waits in the tests
 deadline=$((SECONDS + ${ORVEXA_E2E_TIMEOUT:-300} * ${ORVEXA_TIME_SCALE:-1}))
 shown=0
+typed=0
 while kill -0 "$WINE_RUN_PID" 2> /dev/null; do
+  while read -r _ n args; do
+    [ "$n" -gt "$typed" ] 2> /dev/null || continue
+    # shellcheck disable=SC2086  # the program's words are xdotool's arguments
+    xdotool ${args%$'\r'} || echo "run-e2e: xdotool ${args%$'\r'} failed" >&2
+    typed=$n
+    touch "$flag.input$n"
+  done < <(grep -a '^X-INPUT ' "$log")
   if [ ! -e "$flag" ] && grep -q '^SCREENSHOT-READY' "$log"; then
     wine_screenshot "$shot"
     touch "$flag"

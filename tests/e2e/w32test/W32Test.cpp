@@ -372,7 +372,22 @@ bool SendAltKey(WORD vk) {
     return SendInputs({Key(VK_MENU, false), Key(vk, false), Key(vk, true), Key(VK_MENU, true)});
 }
 
+bool SendAltKeyTimes(WORD vk, int times) {
+    std::vector<INPUT> in;
+    for (int i = 0; i < times; ++i)
+        in.insert(in.end(), {Key(VK_MENU, false), Key(vk, false), Key(vk, true), Key(VK_MENU, true)});
+    return SendInputs(in);
+}
+
 bool SendKey(WORD vk) { return SendInputs({Key(vk, false), Key(vk, true)}); }
+
+bool TypeThroughX(const std::string& shot_flag, const std::string& xdotool_args) {
+    static int count = 0;
+    if (shot_flag.empty()) return false;
+    const std::string done = shot_flag + ".input" + std::to_string(++count);
+    Log("X-INPUT %d %s", count, xdotool_args.c_str());
+    return WaitFor([&] { return GetFileAttributesA(done.c_str()) != INVALID_FILE_ATTRIBUTES; }, 10000);
+}
 
 bool SendKeyEvent(WORD vk, bool up) { return SendInputs({Key(vk, up)}); }
 

@@ -85,11 +85,17 @@ std::vector<RemoteColumn> RemoteHeaderTexts(HWND listview, DWORD timeout_ms = 20
 
 // ---- synthetic input (SendInput; goes to whatever has focus) ----
 bool SendAltKey(WORD vk);                // ALT down, vk down, vk up, ALT up, at once
+// ALT+vk typed `times` times in one SendInput: the presses 0 ms apart, as a macro tool sends them.
+bool SendAltKeyTimes(WORD vk, int times);
 bool SendKey(WORD vk);                   // vk down, vk up
 bool SendKeyEvent(WORD vk, bool up);     // one key down or up
 // ALT down, `repeats` vk downs spaced as a keyboard's auto-repeat (250 ms, then 33 ms), vk up,
 // ALT up: the key is down meanwhile, as GetAsyncKeyState sees it.
 bool HoldAltKey(WORD vk, int repeats);
+// Keys typed on the X server's keyboard, as a user types them: Wine reads them as it reads a real
+// keyboard (SendInput does not go through that path). run-e2e.sh runs `xdotool ARGS` when the
+// program prints "X-INPUT N ARGS" and then makes SHOT_FLAG.inputN; so it needs --shot-flag.
+bool TypeThroughX(const std::string& shot_flag, const std::string& xdotool_args);
 bool ClickAt(POINT screen);              // left click at absolute screen coordinates
 bool ClickWindowCenter(HWND hwnd);       // hits whatever window is on top at that point
 

@@ -1,0 +1,332 @@
+// The framework's hot keys on the simulated desktop: which presses act, what
+// the window in front receives, what is claimed, told, taken over and left.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/SimDesktop.h"
+#include "vcl/Forms.h"
+#include "vcl/Headless.h"
+#include "vcl/HotKeys.h"
+
+namespace {
+
+using platform::Hwnd;
+using platform::kModAlt;
+using platform::kVkMenu;
+using platform::SimDesktop;
+using platform::SimKey;
+using vcl::THotKeys;
+
+// A form with two hot keys: ALT+A clicks a, ALT+B clicks b.
+class TKeysForm : public vcl::TForm {
+ public:
+  vcl::TButton a, b;
+  int a_clicks = 0, b_clicks = 0;
+  std::int32_t id_a = 0, id_b = 0;
+  THotKeys HotKeys{*this, L"Tester"};
+
+  TKeysForm() {
+    Caption = L"测试窗口";
+    a.Caption = L"甲(ALT+A)";
+    b.Caption = L"乙(ALT+B)";
+    a.OnClick = [this](vcl::TObject*) { ++a_clicks; };
+    b.OnClick = [this](vcl::TObject*) { ++b_clicks; };
+    Insert(a);
+    Insert(b);
+    HotKeys.Add(id_a, "TestKeyA", 'A', a);
+    HotKeys.Add(id_b, "TestKeyB", 'B', b);
+  }
+  const wchar_t* ClassName() const override { return L"TKeysForm"; }
+};
+
+class HotKeysTest : public testing::Test {
+ protected:
+  HotKeysTest() { vcl::headless::Attach(&desktop); }
+  ~HotKeysTest() override { vcl::headless::Attach(nullptr); }
+
+  std::unique_ptr<TKeysForm> Start() {
+    auto form = std::make_unique<TKeysForm>();
+    form->HotKeys.Claim();
+    return form;
+  }
+  // The WM_HOTKEY the system posted for ALT+vk, read now.
+  void Deliver(TKeysForm& form, unsigned vk) {
+    auto owner = desktop.HotKey(kModAlt, vk);
+    ASSERT_TRUE(owner.has_value());
+    ASSERT_EQ(owner->hwnd, form.Handle());
+    form.Perform(platform::kWmHotKey, static_cast<std::uintptr_t>(owner->id));
+  }
+  void Tick(TKeysForm& form, std::uintptr_t timer) {
+    if (desktop.TimerRunning(form.Handle(), timer)) form.Perform(platform::kWmTimer, timer);
+  }
+  // Another copy: its form's window, holding both keys under the same atoms.
+  Hwnd OtherCopy() {
+    Hwnd other = desktop.CreateWindow("Other copy", SimDesktop::kFixedFrameStyle, desktop.NewThread());
+    desktop.SetClass(other, L"TKeysForm", L"测试窗口");
+    int id_a = desktop.GlobalAddAtomA("TestKeyA"), id_b = desktop.GlobalAddAtomA("TestKeyB");
+    EXPECT_TRUE(desktop.RegisterHotKey(other, id_a, kModAlt, 'A'));
+    EXPECT_TRUE(desktop.RegisterHotKey(other, id_b, kModAlt, 'B'));
+    return other;
+  }
+  // It closes: its keys and its atom references go.
+  void CloseOtherCopy(Hwnd other) {
+    for (const char* atom : {"TestKeyA", "TestKeyB"}) desktop.GlobalDeleteAtom(*desktop.AtomValue(atom));
+    desktop.DestroyWindow(other);
+  }
+  bool Holds(TKeysForm& form, unsigned vk) {
+    auto owner = desktop.HotKey(kModAlt, vk);
+    return owner && owner->hwnd == form.Handle();
+  }
+
+  SimDesktop desktop;
+  Hwnd editor = desktop.CreateWindow("Editor");
+};
+
+// ALT+A as the user types it and the program reads it: "v" the key down,
+// "^" up, "h" a WM_HOTKEY read, "t" the release timer; how often a clicks
+// once the presses waiting for their turn have acted.
+struct PressCase {
+  const char* name;
+  const char* script;
+  int clicks;
+  bool timer_fails = false;
+};
+
+TEST_F(HotKeysTest, EveryDistinctPressActsAndAHeldKeyActsOnce) {
+  const PressCase cases[] = {
+      {"a tap", "vh^t", 1},
+      {"a tap read after the release", "v^h", 1},
+      {"held through the repeats", "vhthththt^t", 1},
+      {"repeats waiting before the timer looks", "vhhhh^t", 1},
+      {"two presses 0 ms apart, both read after the keys are up", "v^v^hh", 2},
+      {"four presses from a macro tool", "v^v^v^v^hhhh", 4},
+      {"held, released, pressed again", "vht^tvh^t", 2},
+      {"held, released, then a tap read after its release", "vht^v^ht", 2},
+      {"no timer: every message acts", "vhhh^", 3, true},
+  };
+  for (const PressCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    desktop.Fail(platform::SimCall::SetTimer, c.timer_fails);
+    auto form = Start();
+    desktop.SetKeyDown(kVkMenu, true);
+    for (const char* step = c.script; *step; ++step) {
+      switch (*step) {
+        case 'v': desktop.SetKeyDown('A', true); break;
+        case '^': desktop.SetKeyDown('A', false); break;
+        case 'h': Deliver(*form, 'A'); break;
+        case 't': Tick(*form, THotKeys::kReleaseTimer); break;
+      }
+    }
+    desktop.SetKeyDown(kVkMenu, false);
+    while (desktop.TimerRunning(form->Handle(), THotKeys::kPaceTimer)) Tick(*form, THotKeys::kPaceTimer);
+    EXPECT_EQ(form->a_clicks, c.clicks);
+    EXPECT_EQ(form->b_clicks, 0);
+    EXPECT_FALSE(desktop.TimerRunning(form->Handle(), THotKeys::kReleaseTimer));  // nothing held
+    form->HotKeys.Release();
+  }
+  desktop.Fail(platform::SimCall::SetTimer, false);
+}
+
+// A press right after another waits for the pace timer, in the order of
+// the presses, so that what the first did can show before the next decides.
+TEST_F(HotKeysTest, PressesRightAfterAnotherActInTurn) {
+  auto form = Start();
+  std::string order;
+  form->a.OnClick = [&](vcl::TObject*) { order += 'a'; };
+  form->b.OnClick = [&](vcl::TObject*) { order += 'b'; };
+  for (unsigned vk : {'A', 'B', 'A'}) Deliver(*form, vk);  // keys up: three presses
+  EXPECT_EQ(order, "a");
+  Tick(*form, THotKeys::kPaceTimer);
+  EXPECT_EQ(order, "ab");
+  Tick(*form, THotKeys::kPaceTimer);
+  EXPECT_EQ(order, "aba");
+  Tick(*form, THotKeys::kPaceTimer);  // none left: the timer stops
+  EXPECT_FALSE(desktop.TimerRunning(form->Handle(), THotKeys::kPaceTimer));
+  Deliver(*form, 'B');  // later: at once
+  EXPECT_EQ(order, "abab");
+  Deliver(*form, 'A');
+  form->HotKeys.Release();  // a press still waiting goes with the keys
+  Tick(*form, THotKeys::kPaceTimer);
+  EXPECT_EQ(order, "abab");
+}
+
+TEST_F(HotKeysTest, AHeldKeyHoldsBackOnlyItself) {
+  auto form = Start();
+  desktop.SetKeyDown(kVkMenu, true);
+  desktop.SetKeyDown('A', true);
+  Deliver(*form, 'A');
+  Tick(*form, THotKeys::kReleaseTimer);
+  desktop.SetKeyDown('B', true);
+  Deliver(*form, 'B');
+  desktop.SetKeyDown('B', false);
+  Tick(*form, THotKeys::kPaceTimer);
+  Deliver(*form, 'A');  // still held: a repeat
+  EXPECT_EQ(form->a_clicks, 1);
+  EXPECT_EQ(form->b_clicks, 1);
+  EXPECT_TRUE(desktop.TimerRunning(form->Handle(), THotKeys::kReleaseTimer));
+  form->HotKeys.Release();  // the timer goes with the keys
+  EXPECT_FALSE(desktop.TimerRunning(form->Handle(), THotKeys::kReleaseTimer));
+}
+
+// What the editor in front receives when the user types ALT+A and the
+// message is read at one point or another of the typing.
+TEST_F(HotKeysTest, TheAltReleaseAfterAHotKeyArmsNoMenuInTheWindowInFront) {
+  const SimKey alt_down{kVkMenu, false}, alt_up{kVkMenu, true}, a_up{'A', true};
+  const SimKey mask_down{THotKeys::kMaskKey, false, true}, mask_up{THotKeys::kMaskKey, true, true};
+  struct Case {
+    const char* name;
+    int read_after;  // keystrokes typed before the message is read: ALT, A, A up, ALT up
+    std::vector<SimKey> received;
+    bool menu;
+  } cases[] = {
+      {"read while both are down", 2, {alt_down, mask_down, mask_up, a_up, alt_up}, false},
+      {"read after the letter's release", 3, {alt_down, a_up, mask_down, mask_up, alt_up}, false},
+      // Too late to mask: the release has gone to the editor; nothing is sent.
+      {"read after ALT's release", 4, {alt_down, a_up, alt_up}, true},
+  };
+  const std::pair<unsigned, bool> typing[] = {{kVkMenu, true}, {'A', true}, {'A', false}, {kVkMenu, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimDesktop d;
+    vcl::headless::Attach(&d);
+    Hwnd front = d.CreateWindow("Editor");
+    d.SetForeground(front);
+    auto form = std::make_unique<TKeysForm>();
+    form->HotKeys.Claim();
+    for (int i = 0; i < 4; ++i) {
+      if (i == c.read_after) form->Perform(platform::kWmHotKey, static_cast<std::uintptr_t>(form->id_a));
+      d.SetKeyDown(typing[i].first, typing[i].second);
+    }
+    if (c.read_after == 4) form->Perform(platform::kWmHotKey, static_cast<std::uintptr_t>(form->id_a));
+    EXPECT_EQ(form->a_clicks, 1);
+    EXPECT_EQ(d.KeysReceived(front), c.received);
+    EXPECT_EQ(d.InMenuMode(front), c.menu);
+    form.reset();
+  }
+  vcl::headless::Attach(&desktop);
+}
+
+TEST_F(HotKeysTest, ALoneAltStillArmsTheMenuAndARepeatSendsNothing) {
+  desktop.SetForeground(editor);
+  desktop.SetKeyDown(kVkMenu, true);
+  desktop.SetKeyDown(kVkMenu, false);
+  EXPECT_TRUE(desktop.InMenuMode(editor));  // the simulation arms it as the system does
+  auto form = Start();
+  desktop.SetKeyDown(kVkMenu, true);
+  desktop.SetKeyDown('A', true);
+  Deliver(*form, 'A');
+  Deliver(*form, 'A');  // a repeat: not acted on, nothing sent
+  desktop.SetKeyDown('A', false);
+  desktop.SetKeyDown(kVkMenu, false);
+  std::vector<SimKey> keys = desktop.KeysReceived(editor);
+  EXPECT_EQ(std::count_if(keys.begin(), keys.end(), [](const SimKey& k) { return k.sent; }), 2);
+  EXPECT_FALSE(desktop.InMenuMode(editor));
+}
+
+// Keys another copy holds: the notice names it, the timer takes the keys
+// over once that copy has closed, and this copy then owns the atoms it added.
+TEST_F(HotKeysTest, KeysHeldByAnotherCopyAreTakenOverOnceItCloses) {
+  Hwnd other = OtherCopy();
+  auto form = Start();
+  EXPECT_FALSE(Holds(*form, 'A'));
+  ASSERT_EQ(vcl::headless::Notices().size(), 1u);
+  const std::wstring& notice = vcl::headless::Notices()[0];
+  EXPECT_NE(notice.find(L"ALT+A（甲）：已被另一个 Tester 占用"), std::wstring::npos) << notice;
+  EXPECT_NE(notice.find(L"自动接管"), std::wstring::npos);
+  EXPECT_EQ(desktop.AtomRefs("TestKeyA"), 1);  // found, no reference added
+  EXPECT_TRUE(desktop.TimerRunning(form->Handle(), THotKeys::kTakeOverTimer));
+  Tick(*form, THotKeys::kTakeOverTimer);  // still running: nothing changes
+  EXPECT_FALSE(Holds(*form, 'A'));
+
+  CloseOtherCopy(other);
+  Tick(*form, THotKeys::kTakeOverTimer);  // within a second
+  EXPECT_TRUE(Holds(*form, 'A'));
+  EXPECT_TRUE(Holds(*form, 'B'));
+  EXPECT_EQ(desktop.HotKey(kModAlt, 'A')->id, *desktop.AtomValue("TestKeyA"));
+  EXPECT_EQ(form->HotKeys.Fault(0), vcl::THotKeyFault::hfNone);
+  EXPECT_FALSE(desktop.TimerRunning(form->Handle(), THotKeys::kTakeOverTimer));
+  desktop.SetKeyDown('A', true);
+  Deliver(*form, 'A');
+  EXPECT_EQ(form->a_clicks, 1);
+  EXPECT_EQ(vcl::headless::Notices().size(), 1u);  // told once, at the start
+  form->HotKeys.Release();
+  EXPECT_EQ(desktop.AtomRefs("TestKeyA"), 0);
+  EXPECT_EQ(desktop.HotKeyCount(), 0u);
+}
+
+// Who holds a key and which atoms were there before decide the notice and
+// what is left after the close: only references this copy added go.
+struct ClaimCase {
+  const char* name;
+  bool atoms_before;         // "TestKeyA" and "TestKeyB" exist, e.g. left by a copy that died
+  bool copy_window;          // another copy's form is there
+  bool program_holds_a;      // another program holds ALT+A
+  const wchar_t* reason_a;   // nullptr: ALT+A works and has no line
+  int refs_after_close;      // of "TestKeyA"
+};
+
+TEST_F(HotKeysTest, TheNoticeNamesWhoHoldsAKeyAndOnlyAddedAtomsAreDeleted) {
+  const ClaimCase cases[] = {
+      {"all free", false, false, false, nullptr, 0},
+      {"atoms left by a copy that died", true, false, false, nullptr, 1},
+      {"a dead copy's atoms, another program holds the key", true, false, true, L"已被其他程序占用", 1},
+      {"another program holds the key", false, false, true, L"已被其他程序占用", 0},
+      {"another copy runs and the key is taken", false, true, true, L"已被另一个 Tester 占用", 0},
+  };
+  for (const ClaimCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimDesktop d;
+    vcl::headless::Attach(&d);
+    if (c.atoms_before)
+      for (const char* atom : {"TestKeyA", "TestKeyB"}) d.GlobalAddAtomA(atom);
+    Hwnd other = d.CreateWindow("Other");
+    if (c.copy_window) d.SetClass(other, L"TKeysForm", L"测试窗口");
+    if (c.program_holds_a) { ASSERT_TRUE(d.RegisterHotKey(other, 7, kModAlt, 'A')); }
+    auto form = std::make_unique<TKeysForm>();
+    form->HotKeys.Claim();
+    std::wstring notice = vcl::headless::Notices().empty() ? L"" : vcl::headless::Notices()[0];
+    if (c.reason_a) {
+      EXPECT_NE(notice.find(std::wstring(L"ALT+A（甲）：") + c.reason_a), std::wstring::npos) << notice;
+      EXPECT_EQ(notice.find(L"ALT+B"), std::wstring::npos);
+    } else {
+      EXPECT_TRUE(vcl::headless::Notices().empty());
+    }
+    EXPECT_TRUE(d.HotKey(kModAlt, 'B') && d.HotKey(kModAlt, 'B')->hwnd == form->Handle());
+    form->HotKeys.Release();
+    EXPECT_EQ(d.AtomRefs("TestKeyA"), c.refs_after_close);
+    EXPECT_EQ(d.AtomRefs("TestKeyB"), c.atoms_before ? 1 : 0);
+    if (c.program_holds_a) { EXPECT_EQ(d.HotKey(kModAlt, 'A')->hwnd, other); }
+  }
+  vcl::headless::Attach(&desktop);
+}
+
+// A failure half-way (here the second registration throws) leaves no key
+// registered and no atom reference behind; so does a form destroyed while
+// it holds them.
+TEST_F(HotKeysTest, AClaimThatThrowsOrAFormThatGoesLeavesNothingBehind) {
+  desktop.GlobalAddAtomA("TestKeyB");  // someone else's: stays
+  {
+    auto form = std::make_unique<TKeysForm>();
+    ASSERT_TRUE(desktop.RegisterHotKey(editor, 9, kModAlt, 'Z'));
+    form->Handle();
+    desktop.Fail(platform::SimCall::RegisterHotKey, true, platform::SimFailure::kThrows);
+    EXPECT_THROW(form->HotKeys.Claim(), platform::SimFault);
+    desktop.Fail(platform::SimCall::RegisterHotKey, false);
+    EXPECT_EQ(desktop.AtomRefs("TestKeyA"), 0);
+    EXPECT_EQ(desktop.AtomRefs("TestKeyB"), 1);
+  }
+  {
+    auto form = Start();
+    EXPECT_TRUE(Holds(*form, 'A'));
+  }  // destroyed without a close
+  EXPECT_EQ(desktop.HotKeyCount(), 1u);  // the editor's ALT+Z
+  EXPECT_EQ(desktop.AtomRefs("TestKeyA"), 0);
+  EXPECT_EQ(desktop.AtomRefs("TestKeyB"), 1);
+}
+
+}  // namespace
