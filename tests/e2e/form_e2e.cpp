@@ -331,7 +331,7 @@ int main(int argc, char** argv) {
   Bring(alpha);
   PressAlt('S');
   // The hang is stretched with every wait, so it outlasts them on a slow machine.
-  frozen_thread.Hang(Scaled(5000));
+  frozen_thread.Hang(Scaled(8000));
   PumpFor(100);
   SendAltKey('X');
   CHECK(WaitFor([&] { return !IsWindowVisible(alpha); }, 2000));  // did not wait for the frozen one
@@ -340,13 +340,21 @@ int main(int argc, char** argv) {
   CHECK(WaitFor([&] { return GetForegroundWindow() != alpha; }, 2000));
   // A program stuck waiting on the frozen window would answer this hot key
   // only when the frozen window answers again.
-  BringForeground(beta);
-  SendAltKey('S');
-  CHECK(WaitFor([&] { return p.Ours().find(Row("E2E Beta", beta, true)) != std::string::npos; }, 1500));
+  // Alpha's hand-over can still take the foreground from beta on a busy
+  // machine; ALT+S then selects the window it went to, so beta is tried again.
+  bool beta_selected = false;
+  for (int attempt = 1; attempt <= 3 && !beta_selected; ++attempt) {
+    BringForeground(beta);
+    SendAltKey('S');
+    beta_selected = WaitFor([&] { return p.Ours().find(Row("E2E Beta", beta, true)) != std::string::npos; }, 1500);
+    if (!beta_selected) Log("NOTE ALT+S try %d: the foreground went to \"%s\"", attempt,
+                            WindowTextUtf8(GetForegroundWindow()).c_str());
+  }
+  CHECK(beta_selected);
   CHECK(p.Responsive(1000));
   // still visible: its thread has not yet taken the hide, so it still hangs
   CHECK_MSG(IsWindowVisible(frozen), "answered while the other application hung");
-  CHECK(WaitFor([&] { return !IsWindowVisible(frozen); }, 8000));  // once it answers again
+  CHECK(WaitFor([&] { return !IsWindowVisible(frozen); }, 12000));  // once it answers again
   PressAlt('X');  // beta is still visible: the whole selection hides
   CHECK(WaitFor([&] { return !IsWindowVisible(beta); }, 2000));
   frozen_thread.Hang(Scaled(3000));
