@@ -1,6 +1,6 @@
 // A simulated desktop: top-level windows in Z order with styles, titles,
-// owning threads and visibility, the foreground window, global atoms with
-// reference counts and hot-key registrations. Tests drive it and check its
+// owning threads, visibility and properties, the foreground window, global
+// atoms with reference counts and hot-key registrations. Tests drive it and check its
 // state; any call can be told to fail.
 #pragma once
 
@@ -23,6 +23,7 @@ namespace platform {
 enum class SimCall {
   GetWindow, GetWindowStyle, GetWindowText, GetForegroundWindow, ShowWindow,
   GlobalFindAtom, GlobalAddAtom, GlobalDeleteAtom, RegisterHotKey, UnregisterHotKey, SetTimer,
+  SetProp, GetProp, RemoveProp,
 };
 
 // Thrown where the real call would never return: a synchronous call into a
@@ -64,6 +65,8 @@ class SimDesktop final : public WindowSystem {
   void SetTitle(Hwnd hwnd, std::string title);
   void SetStyle(Hwnd hwnd, std::uint32_t style);
   void SetForeground(Hwnd hwnd) { foreground_ = hwnd; }
+  // A window of a higher integrity level: SetPropA and RemovePropA on it are denied.
+  void RefuseProps(Hwnd hwnd, bool refuse = true);
   // A hung thread answers no message; async commands wait in its queue.
   void SetHung(ThreadId thread, bool hung);
   void Fail(SimCall call, bool fail = true, SimFailure how = SimFailure::kReturns);
@@ -81,6 +84,8 @@ class SimDesktop final : public WindowSystem {
   std::vector<Hwnd> ZOrder() const { return {z_.begin(), z_.end()}; }
   int AtomRefs(const std::string& name) const;   // 0 when there is no such atom
   std::optional<Atom> AtomValue(const std::string& name) const;
+  // The names of a window's properties, in atom order.
+  std::vector<std::string> Props(Hwnd hwnd) const;
   // The owner of a key combination; kModNoRepeat is no part of it.
   std::optional<HotKeyOwner> HotKey(unsigned modifiers, unsigned vk) const;
   bool TimerRunning(Hwnd hwnd, std::uintptr_t id) const { return timers_.count({hwnd, id}) != 0; }
@@ -108,6 +113,9 @@ class SimDesktop final : public WindowSystem {
   bool IsKeyDown(unsigned vk) override { return keys_down_.count(vk) != 0; }
   bool SetTimer(Hwnd hwnd, std::uintptr_t id, unsigned ms) override;
   bool KillTimer(Hwnd hwnd, std::uintptr_t id) override;
+  bool SetPropA(Hwnd hwnd, const char* name, std::uintptr_t data) override;
+  std::uintptr_t GetPropA(Hwnd hwnd, const char* name) override;
+  std::uintptr_t RemovePropA(Hwnd hwnd, const char* name) override;
 
  protected:
   void FoldCaseInCodePage(std::string_view text, std::string& folded) const override;
@@ -118,6 +126,8 @@ class SimDesktop final : public WindowSystem {
     std::string title;
     ThreadId thread;
     std::list<Hwnd>::iterator z;
+    std::map<Atom, std::uintptr_t> props;  // each holds a reference to its atom
+    bool refuses_props = false;
   };
   struct AtomEntry {
     std::string name;
@@ -135,6 +145,8 @@ class SimDesktop final : public WindowSystem {
   Window* Find(Hwnd hwnd);
   void ApplyShow(Hwnd hwnd, int cmd);
   std::map<Atom, AtomEntry>::iterator FindAtom(const char* name);
+  Atom AddAtom(const char* name);     // a reference more, or a new atom
+  bool ReleaseAtom(Atom atom);        // a reference less; false if there is no such atom
 
   std::unordered_map<Hwnd, Window> windows_;
   std::list<Hwnd> z_;  // front to back

@@ -28,6 +28,9 @@ class Win32WindowSystem final : public WindowSystem {
   bool IsKeyDown(unsigned vk) override;
   bool SetTimer(Hwnd hwnd, std::uintptr_t id, unsigned ms) override;
   bool KillTimer(Hwnd hwnd, std::uintptr_t id) override;
+  bool SetPropA(Hwnd hwnd, const char* name, std::uintptr_t data) override;
+  std::uintptr_t GetPropA(Hwnd hwnd, const char* name) override;
+  std::uintptr_t RemovePropA(Hwnd hwnd, const char* name) override;
 
  protected:
   void FoldCaseInCodePage(std::string_view text, std::string& folded) const override;
