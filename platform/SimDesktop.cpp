@@ -44,13 +44,14 @@ Hwnd SimDesktop::CreateWindowWithHandle(Hwnd hwnd, std::string title, std::uint3
                                         ThreadId thread) {
   if (hwnd == 0 || Exists(hwnd)) throw std::invalid_argument("handle in use");
   z_.push_front(hwnd);
-  windows_[hwnd] = Window{style, std::move(title), thread, z_.begin(), {}, {}, {}, false};
+  windows_[hwnd] = Window{style, std::move(title), thread, z_.begin(), {}, {}, {}, false, {}, false};
   return hwnd;
 }
 
 void SimDesktop::DestroyWindow(Hwnd hwnd) {
   Window* w = Find(hwnd);
   if (!w) return;
+  for (auto& [atom, data] : w->props) ReleaseAtom(atom);  // the system removes what is left
   z_.erase(w->z);
   windows_.erase(hwnd);
   if (foreground_ == hwnd) foreground_ = 0;
@@ -72,6 +73,10 @@ void SimDesktop::SetTitle(Hwnd hwnd, std::string title) {
 
 void SimDesktop::SetStyle(Hwnd hwnd, std::uint32_t style) {
   if (Window* w = Find(hwnd)) w->style = style;
+}
+
+void SimDesktop::RefuseProps(Hwnd hwnd, bool refuse) {
+  if (Window* w = Find(hwnd)) w->refuses_props = refuse;
 }
 
 void SimDesktop::SetHung(ThreadId thread, bool hung) {
@@ -159,6 +164,14 @@ std::optional<Atom> SimDesktop::AtomValue(const std::string& name) const {
   for (auto& [value, entry] : atoms_)
     if (SameNameIgnoringCase(entry.name, name.c_str())) return value;
   return std::nullopt;
+}
+
+std::vector<std::string> SimDesktop::Props(Hwnd hwnd) const {
+  std::vector<std::string> names;
+  auto it = windows_.find(hwnd);
+  if (it == windows_.end()) return names;
+  for (auto& [atom, data] : it->second.props) names.push_back(atoms_.at(atom).name);
+  return names;
 }
 
 std::optional<HotKeyOwner> SimDesktop::HotKey(unsigned modifiers, unsigned vk) const {
@@ -289,7 +302,10 @@ Atom SimDesktop::GlobalFindAtomA(const char* name) {
 }
 
 Atom SimDesktop::GlobalAddAtomA(const char* name) {
-  if (Failing(SimCall::GlobalAddAtom)) return 0;
+  return Failing(SimCall::GlobalAddAtom) ? 0 : AddAtom(name);
+}
+
+Atom SimDesktop::AddAtom(const char* name) {
   auto it = FindAtom(name);
   if (it != atoms_.end()) {
     ++it->second.refs;
@@ -306,10 +322,52 @@ Atom SimDesktop::GlobalAddAtomA(const char* name) {
 
 Atom SimDesktop::GlobalDeleteAtom(Atom atom) {
   if (Failing(SimCall::GlobalDeleteAtom)) return atom;
+  return ReleaseAtom(atom) ? 0 : atom;  // failure gives the atom back
+}
+
+bool SimDesktop::ReleaseAtom(Atom atom) {
   auto it = atoms_.find(atom);
-  if (it == atoms_.end()) return atom;  // failure gives the atom back
+  if (it == atoms_.end()) return false;
   if (--it->second.refs == 0) atoms_.erase(it);
-  return 0;
+  return true;
+}
+
+// As the window manager does: a new named property adds a reference to its
+// name's atom, which the property gives back when it goes.
+bool SimDesktop::SetPropA(Hwnd hwnd, const char* name, std::uintptr_t data) {
+  Window* w = Find(hwnd);
+  if (!w || Failing(SimCall::SetProp) || w->refuses_props) return false;
+  auto it = FindAtom(name);
+  if (it != atoms_.end() && w->props.count(it->first)) {
+    w->props[it->first] = data;
+    return true;
+  }
+  Atom atom = AddAtom(name);
+  if (atom == 0) return false;
+  w->props[atom] = data;
+  return true;
+}
+
+std::uintptr_t SimDesktop::GetPropA(Hwnd hwnd, const char* name) {
+  Window* w = Find(hwnd);
+  if (!w || Failing(SimCall::GetProp)) return 0;
+  auto atom = FindAtom(name);
+  if (atom == atoms_.end()) return 0;
+  auto it = w->props.find(atom->first);
+  return it == w->props.end() ? 0 : it->second;
+}
+
+std::uintptr_t SimDesktop::RemovePropA(Hwnd hwnd, const char* name) {
+  Window* w = Find(hwnd);
+  if (!w || Failing(SimCall::RemoveProp) || w->refuses_props) return 0;
+  auto atom = FindAtom(name);
+  if (atom == atoms_.end()) return 0;
+  auto it = w->props.find(atom->first);
+  if (it == w->props.end()) return 0;
+  std::uintptr_t data = it->second;
+  w->props.erase(it);
+  ReleaseAtom(atom->first);
+  return data;
 }
 
 bool SimDesktop::RegisterHotKey(Hwnd hwnd, int id, unsigned modifiers, unsigned vk) {

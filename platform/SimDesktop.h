@@ -1,8 +1,8 @@
 // A simulated desktop: top-level windows in Z order with styles, titles,
-// classes, owning threads and visibility, the foreground window, global atoms
-// with reference counts, hot-key registrations and the keyboard: which keys
-// are down and what the window in front received. Tests drive it and check
-// its state; any call can be told to fail.
+// classes, owning threads, visibility and properties, the foreground window,
+// global atoms with reference counts, hot-key registrations and the keyboard:
+// which keys are down and what the window in front received. Tests drive it
+// and check its state; any call can be told to fail.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,7 @@ namespace platform {
 enum class SimCall {
   GetWindow, GetWindowStyle, GetWindowText, GetForegroundWindow, ShowWindow,
   GlobalFindAtom, GlobalAddAtom, GlobalDeleteAtom, RegisterHotKey, UnregisterHotKey, SetTimer, SendKeys,
+  SetProp, GetProp, RemoveProp,
 };
 
 // Thrown where the real call would never return: a synchronous call into a
@@ -76,6 +77,8 @@ class SimDesktop final : public WindowSystem {
   void SetForeground(Hwnd hwnd) { foreground_ = hwnd; }
   // What FindWindowExW matches: the class and the caption in Unicode.
   void SetClass(Hwnd hwnd, std::wstring cls, std::wstring caption);
+  // A window of a higher integrity level: SetPropA and RemovePropA on it are denied.
+  void RefuseProps(Hwnd hwnd, bool refuse = true);
   // A hung thread answers no message; async commands wait in its queue.
   void SetHung(ThreadId thread, bool hung);
   void Fail(SimCall call, bool fail = true, SimFailure how = SimFailure::kReturns);
@@ -97,6 +100,8 @@ class SimDesktop final : public WindowSystem {
   std::vector<Hwnd> ZOrder() const { return {z_.begin(), z_.end()}; }
   int AtomRefs(const std::string& name) const;   // 0 when there is no such atom
   std::optional<Atom> AtomValue(const std::string& name) const;
+  // The names of a window's properties, in atom order.
+  std::vector<std::string> Props(Hwnd hwnd) const;
   // The owner of a key combination; kModNoRepeat is no part of it.
   std::optional<HotKeyOwner> HotKey(unsigned modifiers, unsigned vk) const;
   bool TimerRunning(Hwnd hwnd, std::uintptr_t id) const { return timers_.count({hwnd, id}) != 0; }
@@ -130,6 +135,9 @@ class SimDesktop final : public WindowSystem {
   bool KillTimer(Hwnd hwnd, std::uintptr_t id) override;
   bool SendKeys(const KeyInput* keys, std::size_t count) override;
   Hwnd FindTopLevel(Hwnd after, const wchar_t* cls, const wchar_t* caption) override;
+  bool SetPropA(Hwnd hwnd, const char* name, std::uintptr_t data) override;
+  std::uintptr_t GetPropA(Hwnd hwnd, const char* name) override;
+  std::uintptr_t RemovePropA(Hwnd hwnd, const char* name) override;
 
  protected:
   void FoldCaseInCodePage(std::string_view text, std::string& folded) const override;
@@ -143,6 +151,8 @@ class SimDesktop final : public WindowSystem {
     std::wstring cls, caption;
     std::vector<SimKey> keys;  // received
     bool menu_mode = false;
+    std::map<Atom, std::uintptr_t> props;  // each holds a reference to its atom
+    bool refuses_props = false;
   };
   struct AtomEntry {
     std::string name;
@@ -161,6 +171,8 @@ class SimDesktop final : public WindowSystem {
   void ApplyShow(Hwnd hwnd, int cmd);
   void Keystroke(SimKey key);
   std::map<Atom, AtomEntry>::iterator FindAtom(const char* name);
+  Atom AddAtom(const char* name);     // a reference more, or a new atom
+  bool ReleaseAtom(Atom atom);        // a reference less; false if there is no such atom
 
   std::unordered_map<Hwnd, Window> windows_;
   std::list<Hwnd> z_;  // front to back

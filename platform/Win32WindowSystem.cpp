@@ -147,4 +147,16 @@ Hwnd Win32WindowSystem::FindTopLevel(Hwnd after, const wchar_t* cls, const wchar
   return ToHwnd(::FindWindowExW(nullptr, ToHWND(after), cls, caption));
 }
 
+bool Win32WindowSystem::SetPropA(Hwnd hwnd, const char* name, std::uintptr_t data) {
+  return ::SetPropA(ToHWND(hwnd), name, reinterpret_cast<HANDLE>(data)) != FALSE;
+}
+
+std::uintptr_t Win32WindowSystem::GetPropA(Hwnd hwnd, const char* name) {
+  return reinterpret_cast<std::uintptr_t>(::GetPropA(ToHWND(hwnd), name));
+}
+
+std::uintptr_t Win32WindowSystem::RemovePropA(Hwnd hwnd, const char* name) {
+  return reinterpret_cast<std::uintptr_t>(::RemovePropA(ToHWND(hwnd), name));
+}
+
 }  // namespace platform

@@ -30,6 +30,9 @@ class Win32WindowSystem final : public WindowSystem {
   bool KillTimer(Hwnd hwnd, std::uintptr_t id) override;
   bool SendKeys(const KeyInput* keys, std::size_t count) override;
   Hwnd FindTopLevel(Hwnd after, const wchar_t* cls, const wchar_t* caption) override;
+  bool SetPropA(Hwnd hwnd, const char* name, std::uintptr_t data) override;
+  std::uintptr_t GetPropA(Hwnd hwnd, const char* name) override;
+  std::uintptr_t RemovePropA(Hwnd hwnd, const char* name) override;
 
  protected:
   void FoldCaseInCodePage(std::string_view text, std::string& folded) const override;

@@ -103,6 +103,14 @@ class WindowSystem : public TextRules {
   // first) of that class and caption. It compares the text the system keeps,
   // sending nothing to the windows it passes.
   virtual Hwnd FindTopLevel(Hwnd after, const wchar_t* cls, const wchar_t* caption) = 0;
+  // A window's properties, always by name: a named property holds one
+  // reference to its name's global atom from SetPropA to RemovePropA or the
+  // window's end, so nothing is left behind and any program can read it.
+  // SetPropA fails on a window of a higher integrity level.
+  virtual bool SetPropA(Hwnd hwnd, const char* name, std::uintptr_t data) = 0;
+  // 0 when the window has no such property.
+  virtual std::uintptr_t GetPropA(Hwnd hwnd, const char* name) = 0;
+  virtual std::uintptr_t RemovePropA(Hwnd hwnd, const char* name) = 0;
 };
 
 // Shows or hides without ever waiting on another thread, so a hung

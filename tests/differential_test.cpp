@@ -128,6 +128,7 @@ class Differential {
       ASSERT_EQ(r.Caption(), expected[i].caption) << "row " << i;
       ASSERT_EQ(r.HandleText(), expected[i].handle_text) << "row " << i;
       ASSERT_EQ(r.Selected(), expected[i].selected) << "row " << i;
+      ASSERT_EQ(r.Hidden(), expected[i].hidden) << "row " << i;
       selected += expected[i].selected;
     }
     ASSERT_EQ(rows_.SelCount(), selected);

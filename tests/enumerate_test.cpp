@@ -1,6 +1,7 @@
 // The walk: which windows get rows, how they merge, and that it ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "platform/SimDesktop.h"
 #include "windowlist/Enumerate.h"
 #include "windowlist/HandleText.h"
+#include "windowlist/Mark.h"
 
 namespace windowlist {
 namespace {
@@ -132,6 +134,33 @@ TEST_F(EnumerateTest, RepaintKeepsRowsOfHiddenAndClosedWindowsAndRebuildDropsThe
   EXPECT_EQ(Rows(), (std::vector<Shown>{{"a", a, false}, {"b", b, false}, {"c", c, false}}));
   Rebuild();
   EXPECT_EQ(Rows(), (std::vector<Shown>{{"c", c, false}}));
+}
+
+// A hidden window is listed when a copy of the program hid it (it carries the
+// mark) and it would qualify but for being hidden.
+TEST_F(EnumerateTest, RebuildListsHiddenWindowsThatCarryTheMark) {
+  struct Case {
+    const char* title;
+    std::uint32_t style;
+    bool marked, listed;
+  };
+  const Case cases[] = {
+      {"marked", 0x04CF0000, true, true},
+      {"not marked", 0x04CF0000, false, false},
+      {"marked, fixed frame", SimDesktop::kFixedFrameStyle & ~platform::kWsVisible, true, false},
+      {"marked, visible", platform::kQualifyingStyle, true, true},
+  };
+  std::vector<Shown> expected;
+  for (const Case& c : cases) {
+    Hwnd w = desktop.CreateWindow(c.title, c.style);
+    if (c.marked) desktop.SetPropA(w, kHiddenMark, 1);
+    if (c.listed) expected.push_back({c.title, w, false});
+  }
+  std::sort(expected.begin(), expected.end(), [](const Shown& a, const Shown& b) { return a.caption < b.caption; });
+  Rebuild();
+  EXPECT_EQ(Rows(), expected);
+  EXPECT_TRUE(rows.At(0).Hidden());    // "marked"
+  EXPECT_FALSE(rows.At(1).Hidden());   // "marked, visible"
 }
 
 TEST_F(EnumerateTest, RefreshAddsNewWindowsInCaptionOrder) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "platform/SimDesktop.h"
 #include "vcl/Headless.h"
 #include "windowlist/HandleText.h"
+#include "windowlist/Mark.h"
 
 namespace {
 
@@ -375,8 +377,43 @@ TEST_F(FormTest, PaintRefreshesAndButtonsRebuildAndSelect) {
   form->btn5.Click();  // clicked with the mouse: the form is in front
   EXPECT_EQ(Selected(*form), (std::vector<std::string>{"Mail"}));
   form->btn4.Click();
-  EXPECT_EQ(shown.count, 2u);  // the hidden window's row is gone
+  EXPECT_EQ(shown.count, 3u);  // the window it hid keeps its row, grey
+  EXPECT_EQ(shown.grayed, (std::set<std::size_t>{IndexOf(*form, "Mail")}));
   EXPECT_TRUE(Selected(*form).empty());
+  desktop.ShowWindow(mail, platform::kSwShow);
+  desktop.ShowWindow(editor, platform::kSwHide);
+  form->DoPaint();  // what other programs did shows at the next walk
+  EXPECT_EQ(shown.grayed, (std::set<std::size_t>{IndexOf(*form, "Editor"), IndexOf(*form, "Mail")}));
+  form->btn4.Click();  // hidden elsewhere: dropped; shown elsewhere: drawn as it is
+  EXPECT_EQ(shown.count, 2u);
+  EXPECT_TRUE(shown.grayed.empty());
+}
+
+// The mark is a property of the window, by name: it holds one reference to
+// its atom while it is there and none after, however often the window is
+// hidden and shown, and it goes with the window.
+TEST_F(FormTest, TheMarkLeavesNothingBehind) {
+  auto form = Start();
+  Select(*form, {"Mail"});
+  const std::vector<std::string> none, mark{windowlist::kHiddenMark};
+  for (int round = 0; round < 200; ++round) {
+    form->btn3.Click();
+    ASSERT_EQ(desktop.Props(mail), mark);
+    ASSERT_EQ(desktop.AtomRefs(windowlist::kHiddenMark), 1);
+    form->btn3.Click();
+    ASSERT_EQ(desktop.Props(mail), none);
+    ASSERT_EQ(desktop.AtomRefs(windowlist::kHiddenMark), 0);
+  }
+  form->btn3.Click();
+  Select(*form, {"Editor"});
+  form->btn3.Click();  // one hidden already: both hide, the mark set once each
+  EXPECT_EQ(desktop.Props(mail), mark);
+  EXPECT_EQ(desktop.AtomRefs(windowlist::kHiddenMark), 2);
+  desktop.DestroyWindow(mail);
+  EXPECT_EQ(desktop.AtomRefs(windowlist::kHiddenMark), 1);
+  form->btn6.Click();
+  EXPECT_EQ(desktop.AtomRefs(windowlist::kHiddenMark), 0);
+  EXPECT_TRUE(desktop.IsVisible(editor));
 }
 
 TEST_F(FormTest, TheUsersClicksSelectTheRowsTheButtonsActOn) {

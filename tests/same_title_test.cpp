@@ -3,6 +3,8 @@
 // desktop; after a step a script may check the rows ("caption=window", * for
 // a selected row) and which windows are hidden. Whatever the merge does, a
 // hidden window keeps its row, and ALT+X acts on the window the user chose.
+// A window the program hid carries its mark: every walk, and every new copy
+// of the program, lists it, and its row is drawn grey.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -30,13 +32,21 @@ struct Step {
     kHide,      // another program hides window `a`
     kShow,      // another program shows window `a`
     kClose,     // window `a` is closed
+    kReuse,     // window `a` is closed and a new window `b`, "Mail", gets its handle, in front
+    kRefuse,    // window `a` refuses the mark (another integrity level)
+    kHang,      // window `a`'s thread stops answering
+    kWake,      // ... and answers again
     kPaint,     // the form repaints
     kRebuild,   // "重新列举所有"
     kAltS, kAltX, kAltD,
     kClick,     // the user selects the row captioned `a` with the mouse
     kUnclick,   // ... and deselects it
     kQuit,      // the program ends
+    kKill,      // the program is killed: its windows and hot keys go, nothing else
+    kStart,     // a new copy starts and paints
+    kPick,      // the user selects the row that holds window `a`
     kExpect,    // rows are `a` (unless null), hidden windows are `b`
+    kGrey,      // the rows drawn grey are `a`
     kTag,       // btn3.Tag is `a`
   } op;
   const char* a = "";
@@ -50,12 +60,18 @@ Step Focus(const char* name) { return {Step::kFocus, name}; }
 Step Hide(const char* name) { return {Step::kHide, name}; }
 Step Show(const char* name) { return {Step::kShow, name}; }
 Step Close(const char* name) { return {Step::kClose, name}; }
+Step Reuse(const char* name, const char* next) { return {Step::kReuse, name, next}; }
+Step Refuse(const char* name) { return {Step::kRefuse, name}; }
+Step Hang(const char* name) { return {Step::kHang, name}; }
+Step Wake(const char* name) { return {Step::kWake, name}; }
+Step Pick(const char* name) { return {Step::kPick, name}; }
+Step Grey(const char* rows) { return {Step::kGrey, rows}; }
 Step Click(const char* caption) { return {Step::kClick, caption}; }
 Step Unclick(const char* caption) { return {Step::kUnclick, caption}; }
 Step Expect(const char* rows, const char* hidden) { return {Step::kExpect, rows, hidden}; }
 Step Tag(const char* tag) { return {Step::kTag, tag}; }
 const Step kPaint{Step::kPaint}, kRebuild{Step::kRebuild}, kAltS{Step::kAltS}, kAltX{Step::kAltX},
-    kAltD{Step::kAltD}, kQuit{Step::kQuit};
+    kAltD{Step::kAltD}, kQuit{Step::kQuit}, kKill{Step::kKill}, kStart{Step::kStart};
 
 struct Script {
   const char* name;
@@ -92,12 +108,12 @@ const std::vector<Script> kScripts = {
 
     {"hide through the row, refresh, show",
      {Open("one", "Notepad"), Open("two", "Notepad"), kPaint, Click("Notepad"), kAltX,
-      Expect("Notepad=one*", "one"), kPaint, kPaint, Expect("Notepad=one*", "one"),
-      kAltX, Expect("Notepad=one*", ""), kAltD, kPaint, Expect("Notepad=one", "")}},
+      Expect("Notepad=one*", "one"), Grey("Notepad=one"), kPaint, kPaint, Expect("Notepad=one*", "one"),
+      Grey("Notepad=one"), kAltX, Expect("Notepad=one*", ""), Grey(""), kAltD, kPaint, Expect("Notepad=one", "")}},
 
-    {"a window another program hides keeps its row until it is shown or closed",
+    {"a window another program hides keeps its row, grey, until it is shown or closed",
      {Open("one", "Notepad"), Open("two", "Notepad"), kPaint, Hide("one"), kPaint, Expect("Notepad=one", "one"),
-      Show("one"), Use("one"), kPaint, Expect("Notepad=two", ""),
+      Grey("Notepad=one"), Show("one"), Use("one"), kPaint, Expect("Notepad=two", ""), Grey(""),
       Hide("two"), kPaint, Expect("Notepad=two", "two"), Close("two"), kPaint, Expect("Notepad=one", "")}},
 
     // Before: the selected row went to whichever twin was further back.
@@ -139,13 +155,45 @@ const std::vector<Script> kScripts = {
     {"a selection of closed windows only flips the toggle",
      {Open("ed", "Editor"), kPaint, Click("Editor"), Close("ed"), kAltX, Tag("1"), kAltX, Tag("0")}},
 
-    {"rebuilding drops a hidden window's row and lists its twin",
+    // Before: the hidden window's row was dropped, and nothing could show it again.
+    {"rebuilding keeps the row of a window the program hid and lists its twin in a row of its own",
      {Open("one", "Notepad"), Open("two", "Notepad"), kPaint, Click("Notepad"), kAltX, kRebuild,
-      Expect("Notepad=two", "one"), kAltX, Expect("Notepad=two", "one")}},
+      Expect("Notepad=two, Notepad=one", "one"), Grey("Notepad=one"), kAltX, Expect(nullptr, "one"),
+      Pick("one"), kAltX, Expect("Notepad=two, Notepad=one*", ""), Grey(""), kPaint,
+      Expect("Notepad=two, Notepad=one*", "")}},
 
-    {"windows hidden when the program ends stay hidden",
+    {"rebuilding drops the rows of windows another program hid, and of closed windows",
+     {Open("ed", "Editor"), Open("mail", "Mail"), Open("web", "Browser"), kPaint, Hide("ed"), Close("web"),
+      kRebuild, Expect("Mail=mail", "ed")}},
+
+    // Before: the new copy listed visible windows only.
+    {"windows hidden when the program ends stay hidden, and the next copy lists them",
      {Open("one", "Notepad"), Open("two", "Notepad"), kPaint, Click("Notepad"), kAltX, kQuit,
-      Expect(nullptr, "one")}},
+      Expect(nullptr, "one"), kStart, Expect("Notepad=two, Notepad=one", "one"), Grey("Notepad=one"),
+      Pick("one"), kAltX, Expect("Notepad=two, Notepad=one*", "")}},
+
+    {"a killed copy's hidden windows are listed by the next copy",
+     {Open("ed", "Editor"), Open("mail", "Mail"), kPaint, Click("Editor"), Click("Mail"), kAltX, kKill,
+      Expect(nullptr, "ed mail"), kStart, Expect("Editor=ed, Mail=mail", "ed mail"), Grey("Editor=ed, Mail=mail"),
+      Click("Mail"), kAltX, Expect("Editor=ed, Mail=mail*", "ed"), Grey("Editor=ed")}},
+
+    {"a window that refuses the mark is hidden and shown as before, and rebuilding drops it",
+     {Open("ed", "Editor"), Refuse("ed"), kPaint, Click("Editor"), kAltX, Expect("Editor=ed*", "ed"),
+      Grey("Editor=ed"), kPaint, kAltX, Expect("Editor=ed*", ""), kAltX, Expect("Editor=ed*", "ed"), kRebuild,
+      Expect("", "ed")}},
+
+    // Before: the frozen window stayed visible, so every ALT+X hid again.
+    {"a window asked to hide counts as hidden, even while its program does not answer",
+     {Open("ed", "Editor"), Open("fz", "Frozen"), kPaint, Click("Editor"), Click("Frozen"), Hang("fz"),
+      kAltX, Expect("Editor=ed*, Frozen=fz*", "ed"), Tag("1"), Grey("Editor=ed, Frozen=fz"), kPaint,
+      Grey("Editor=ed, Frozen=fz"), kAltX, Expect(nullptr, ""), Tag("0"), Grey(""), kAltX, Tag("1"),
+      Expect(nullptr, "ed"), Wake("fz"), Expect(nullptr, "ed fz"), kAltX, Tag("0"), Expect(nullptr, "")}},
+
+    // Before: ALT+X hid the new window that had been given the closed one's handle.
+    {"a row acts only on the window it took: a handle given to another window counts as closed",
+     {Open("ed", "Editor"), kPaint, Click("Editor"), Reuse("ed", "mail"), kAltX, Expect("Editor=mail*", ""),
+      kPaint, Expect("Editor=mail*, Mail=mail", ""), kAltX, Expect(nullptr, ""), Click("Mail"), kAltX,
+      Expect("Editor=mail*, Mail=mail*", "mail")}},
 };
 
 class SameTitleTest : public testing::Test {
@@ -157,9 +205,8 @@ class SameTitleTest : public testing::Test {
     names.clear();
     order.clear();
     desktop = std::make_unique<SimDesktop>();
-    vcl::headless::Attach(desktop.get());
-    form = std::make_unique<TForm1>();
-    form->DoCreate();
+    form.reset();
+    Start();
     for (std::size_t i = 0; i < script.steps.size(); ++i) {
       SCOPED_TRACE("step " + std::to_string(i));
       Do(script.steps[i]);
@@ -169,7 +216,20 @@ class SameTitleTest : public testing::Test {
 
   void Do(const Step& s) {
     switch (s.op) {
-      case Step::kOpen: order.push_back(names[s.a] = desktop->CreateWindow(s.b)); break;
+      case Step::kOpen:
+        order.push_back(names[s.a] = desktop->CreateWindow(s.b, platform::kQualifyingStyle, desktop->NewThread()));
+        break;
+      case Step::kReuse: {
+        Hwnd h = names.at(s.a);
+        desktop->DestroyWindow(h);
+        names.erase(s.a);
+        names[s.b] = desktop->CreateWindowWithHandle(h, "Mail", platform::kQualifyingStyle, desktop->NewThread());
+        break;
+      }
+      case Step::kRefuse: desktop->RefuseProps(names.at(s.a)); break;
+      case Step::kHang: case Step::kWake:
+        desktop->SetHung(desktop->GetWindowThreadId(names.at(s.a)), s.op == Step::kHang);
+        break;
       case Step::kRetitle: desktop->SetTitle(names.at(s.a), s.b); break;
       case Step::kUse: desktop->BringToFront(names.at(s.a)); [[fallthrough]];
       case Step::kFocus: desktop->SetForeground(names.at(s.a)); break;
@@ -183,6 +243,13 @@ class SameTitleTest : public testing::Test {
       case Step::kAltD: PressHotKey('D'); break;
       case Step::kClick: case Step::kUnclick: SelectRow(s.a, s.op == Step::kClick); break;
       case Step::kQuit: Quit(); break;
+      case Step::kKill:
+        desktop->DestroyWindow(form->Handle());
+        form.reset();
+        break;
+      case Step::kStart: Start(); break;
+      case Step::kPick: PickRow(names.at(s.a)); break;
+      case Step::kGrey: EXPECT_EQ(Grey(), s.a); break;
       case Step::kExpect:
         if (s.a) {
           EXPECT_EQ(Rows(), s.a);
@@ -191,6 +258,14 @@ class SameTitleTest : public testing::Test {
         break;
       case Step::kTag: EXPECT_EQ(std::to_string(form->btn3.Tag), s.a); break;
     }
+  }
+
+  // A copy of the program; the first paint lists nothing of a fresh desktop.
+  void Start() {
+    vcl::headless::Attach(desktop.get());
+    form = std::make_unique<TForm1>();
+    form->DoCreate();
+    form->DoPaint();
   }
 
   void PressHotKey(unsigned vk) {
@@ -207,6 +282,12 @@ class SameTitleTest : public testing::Test {
     for (std::size_t i = 0; i < items.Count(); ++i)
       if (items.At(i).Caption() == caption) return items.SetSelected(items.At(i), selected);
     ADD_FAILURE() << "no row " << caption;
+  }
+  void PickRow(Hwnd hwnd) {
+    auto& items = form->lv1.Items;
+    for (std::size_t i = 0; i < items.Count(); ++i)
+      if (windowlist::HandleOf(items.At(i).HandleText()) == hwnd) return items.SetSelected(items.At(i), true);
+    ADD_FAILURE() << "no row holds " << NameOf(hwnd);
   }
   void Quit() {
     vcl::TCloseAction action = vcl::TCloseAction::caFree;
@@ -226,6 +307,15 @@ class SameTitleTest : public testing::Test {
       auto& row = items.At(i);
       out += (i ? ", " : "") + row.Caption() + "=" + NameOf(windowlist::HandleOf(row.HandleText())) +
              (row.Selected() ? "*" : "");
+    }
+    return out;
+  }
+  // What the user sees: the rows the list view drew grey.
+  std::string Grey() const {
+    std::string out;
+    for (std::size_t i : vcl::headless::ListView(form->lv1).grayed) {
+      auto& row = form->lv1.Items.At(i);
+      out += (out.empty() ? "" : ", ") + row.Caption() + "=" + NameOf(windowlist::HandleOf(row.HandleText()));
     }
     return out;
   }

@@ -58,5 +58,30 @@ TEST(SimDesktopTest, TextOrderIgnoresCaseFirstThenPutsLowerCaseFirst) {
   }
 }
 
+// As the window manager keeps them: a named property holds one reference to
+// its name's atom, replacing it takes none more, and removing it or
+// destroying the window gives it back.
+TEST(SimDesktopTest, ANamedPropertyHoldsOneAtomReferenceWhileItIsThere) {
+  SimDesktop d;
+  Hwnd w = d.CreateWindow("one");
+  EXPECT_EQ(d.GetPropA(w, "Mark"), 0u);
+  EXPECT_TRUE(d.SetPropA(w, "Mark", 1));
+  EXPECT_TRUE(d.SetPropA(w, "mark", 2));
+  EXPECT_EQ(d.GetPropA(w, "MARK"), 2u);
+  EXPECT_EQ(d.AtomRefs("Mark"), 1);
+  EXPECT_EQ(d.RemovePropA(w, "Mark"), 2u);
+  EXPECT_EQ(d.RemovePropA(w, "Mark"), 0u);
+  EXPECT_EQ(d.AtomRefs("Mark"), 0);
+  EXPECT_TRUE(d.SetPropA(w, "Mark", 1));
+  d.DestroyWindow(w);
+  EXPECT_EQ(d.AtomRefs("Mark"), 0);
+
+  Hwnd high = d.CreateWindow("elevated");
+  d.RefuseProps(high);
+  EXPECT_FALSE(d.SetPropA(high, "Mark", 1));
+  EXPECT_EQ(d.AtomRefs("Mark"), 0);
+  EXPECT_TRUE(d.Props(high).empty());
+}
+
 }  // namespace
 }  // namespace platform

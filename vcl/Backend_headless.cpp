@@ -30,6 +30,14 @@ void SetItem(TListView& view, std::size_t index, bool selected) {
   view.SelectionChangedByUser(static_cast<int>(index), static_cast<int>(index), selected);
 }
 
+// A row is drawn again after every write that names it.
+void Draw(TListView& view, std::size_t index) {
+  if (view.Source().Grayed(index))
+    State(view).grayed.insert(index);
+  else
+    State(view).grayed.erase(index);
+}
+
 // Clears every selected row but keep.
 void ClearItems(TListView& view, std::size_t keep = SIZE_MAX) {
   for (std::size_t i : std::set<std::size_t>(State(view).selected))
@@ -92,14 +100,18 @@ platform::Hwnd CreateListView(TForm&, TListView&) {
 void ListViewReset(TListView& view) {
   ++State(view).writes;
   State(view).count = view.Source().Count();
+  State(view).grayed.clear();
   ClearItems(view);
-  for (std::size_t i = 0; i < State(view).count; ++i)
+  for (std::size_t i = 0; i < State(view).count; ++i) {
     if (view.Source().Selected(i)) SetItem(view, i, true);
+    Draw(view, i);
+  }
 }
 
 void ListViewRowChanged(TListView& view, std::size_t index) {
   ++State(view).writes;
   SetItem(view, index, view.Source().Selected(index));
+  Draw(view, index);
 }
 
 void RunMessageLoop(TApplication&, TForm&) {}

@@ -109,8 +109,35 @@ void OnItemChanged(TListView& view, const NMLISTVIEW& change) {
     view.SelectionChangedByUser(change.iItem, change.iItem, selected);
 }
 
+COLORREF Midway(COLORREF a, COLORREF b) {
+  return RGB((GetRValue(a) + GetRValue(b)) / 2, (GetGValue(a) + GetGValue(b)) / 2, (GetBValue(a) + GetBValue(b)) / 2);
+}
+
+// A grayed row's text is grey; on a selected row it fades into the selection,
+// which the control would otherwise colour over ours. Nothing is measured:
+// the columns stay as they are.
+LRESULT OnCustomDraw(TListView& view, NMLVCUSTOMDRAW& draw) {
+  DWORD stage = draw.nmcd.dwDrawStage;
+  if (stage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+  if ((stage & CDDS_ITEMPREPAINT) != CDDS_ITEMPREPAINT) return CDRF_DODEFAULT;
+  std::size_t row = draw.nmcd.dwItemSpec;
+  if (row >= view.Source().Count() || !view.Source().Grayed(row)) return CDRF_DODEFAULT;
+  bool subitem = (stage & CDDS_SUBITEM) != 0;
+  if ((!subitem || draw.iSubItem == 0) && (draw.nmcd.uItemState & CDIS_SELECTED)) {
+    bool focused = GetFocus() == draw.nmcd.hdr.hwndFrom;
+    COLORREF back = GetSysColor(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE);
+    draw.nmcd.uItemState &= ~CDIS_SELECTED;
+    draw.clrTextBk = back;
+    draw.clrText = Midway(GetSysColor(focused ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT), back);
+  } else {
+    draw.clrText = GetSysColor(COLOR_GRAYTEXT);
+  }
+  return subitem ? CDRF_NEWFONT : CDRF_NEWFONT | CDRF_NOTIFYSUBITEMDRAW;
+}
+
 LRESULT OnListViewNotify(TListView& view, NMHDR& header) {
   switch (header.code) {
+    case NM_CUSTOMDRAW: return OnCustomDraw(view, reinterpret_cast<NMLVCUSTOMDRAW&>(header));
     case LVN_GETDISPINFOA: OnGetDispInfo(view, reinterpret_cast<NMLVDISPINFOA&>(header)); return 0;
     case LVN_GETDISPINFOW: OnGetDispInfo(view, reinterpret_cast<NMLVDISPINFOW&>(header)); return 0;
     case LVN_ITEMCHANGED: OnItemChanged(view, reinterpret_cast<NMLISTVIEW&>(header)); return 0;

@@ -74,6 +74,8 @@ class TListViewSource {
   virtual std::size_t Count() const = 0;
   virtual const std::string& Text(std::size_t row, int column) const = 0;  // ANSI
   virtual bool Selected(std::size_t row) const = 0;
+  // Drawn in grey: what the row stands for is out of sight.
+  virtual bool Grayed(std::size_t) const { return false; }
   // The user selected or cleared rows first to last; last < Count().
   virtual void SetSelected(std::size_t first, std::size_t last, bool selected) = 0;
 };
@@ -93,7 +95,7 @@ class TListView : public TControl {
 
   // Rows were added or cleared: new count, selection shown again.
   void ItemsReset();
-  // One row's text or selection changed.
+  // One row's text, selection or look changed.
   void ItemChanged(std::size_t index);
   // The user changed the selection in the control.
   void SelectionChangedByUser(int first, int last, bool selected);

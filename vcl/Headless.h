@@ -31,10 +31,12 @@ constexpr std::uint32_t kApplicationStyle = 0x94CA0000;
 constexpr std::uint32_t kFormStyle = 0x16CA0000;
 
 // A list view control: its rows (a count: the owner keeps the rest), the
-// rows selected in it, and how often the program wrote to it.
+// rows selected in it, the rows drawn in grey when it last drew them, and
+// how often the program wrote to it.
 struct ListViewState {
   std::size_t count = 0;
   std::set<std::size_t> selected;
+  std::set<std::size_t> grayed;
   int writes = 0;
 };
 const ListViewState& ListView(const TListView& view);

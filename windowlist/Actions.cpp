@@ -1,26 +1,38 @@
 #include "windowlist/Actions.h"
 
 #include "windowlist/HandleText.h"
+#include "windowlist/Mark.h"
 
 namespace windowlist {
 
 namespace {
 
 // The toggle follows what the user sees: it hides the selection if any of
-// its windows is visible and shows it if all of them are hidden. Only when
-// none of them exists any more does the tag decide, as it always did.
+// its windows is visible and shows it if all of them are hidden, a window
+// asked to hide counting as hidden. Only when none of them exists any more
+// does the tag decide, as it always did.
 bool ShouldHide(platform::WindowSystem& ws, WindowList& rows, int tag) {
   bool any_exists = false;
   const std::size_t n = rows.Count();
   for (std::size_t i = 0; i < n; ++i) {
     Row& row = rows.At(i);
-    if (!row.Selected()) continue;
+    if (!row.Selected() || !HoldsItsWindow(ws, row)) continue;
     platform::Hwnd hwnd = HandleOf(row.HandleText());
-    if (ws.GetWindowThreadId(hwnd) == 0) continue;
-    if (ws.GetWindowStyle(hwnd) & platform::kWsVisible) return true;
+    if (!CountsHidden(ws, hwnd, ws.GetWindowStyle(hwnd))) return true;
     any_exists = true;
   }
   return any_exists ? false : tag != 1;
+}
+
+// A row whose window is gone acts on nothing, even if its handle now names another window.
+void Act(platform::WindowSystem& ws, WindowList& rows, Row& row, bool hide, platform::Hwnd& cur_wnd) {
+  if (!HoldsItsWindow(ws, row)) return;
+  cur_wnd = HandleOf(row.HandleText());
+  if (hide)
+    HideMarked(ws, cur_wnd);
+  else
+    ShowUnmarked(ws, cur_wnd);
+  rows.SetHidden(row, hide);
 }
 
 }  // namespace
@@ -28,14 +40,10 @@ bool ShouldHide(platform::WindowSystem& ws, WindowList& rows, int tag) {
 void ToggleSelected(platform::WindowSystem& ws, WindowList& rows, int& tag, platform::Hwnd& cur_wnd) {
   if (rows.SelCount() == 0) return;
   const bool hide = ShouldHide(ws, rows, tag);
-  const int cmd = hide ? platform::kSwHide : platform::kSwShow;
+  WindowList::Update update(rows);
   const std::size_t n = rows.Count();
-  for (std::size_t i = 0; i < n; ++i) {
-    Row& row = rows.At(i);
-    if (!row.Selected()) continue;
-    cur_wnd = HandleOf(row.HandleText());
-    platform::ShowWindowNoWait(ws, cur_wnd, cmd);
-  }
+  for (std::size_t i = 0; i < n; ++i)
+    if (rows.At(i).Selected()) Act(ws, rows, rows.At(i), hide, cur_wnd);
   tag = hide ? 1 : 0;  // the last action
 }
 
@@ -46,8 +54,7 @@ void ReleaseSelected(platform::WindowSystem& ws, WindowList& rows, platform::Hwn
   for (std::size_t i = 0; i < n; ++i) {
     Row& row = rows.At(i);
     if (!row.Selected()) continue;
-    cur_wnd = HandleOf(row.HandleText());
-    platform::ShowWindowNoWait(ws, cur_wnd, platform::kSwShow);
+    Act(ws, rows, row, false, cur_wnd);
     rows.SetSelected(row, false);
   }
 }

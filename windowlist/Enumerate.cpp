@@ -3,45 +3,104 @@
 #include <unordered_set>
 
 #include "windowlist/HandleText.h"
+#include "windowlist/Mark.h"
 
 namespace windowlist {
 namespace {
 
-bool Exists(platform::WindowSystem& ws, platform::Hwnd hwnd) { return ws.GetWindowThreadId(hwnd) != 0; }
-
 // Only its row can show a hidden window again, so no other window may take
-// that row while the window is hidden.
-bool HoldsHiddenWindow(platform::WindowSystem& ws, platform::Hwnd holder) {
-  return Exists(ws, holder) && (ws.GetWindowStyle(holder) & platform::kWsVisible) == 0;
+// that row while the window is hidden or asked to hide.
+bool HoldsHiddenWindow(platform::WindowSystem& ws, const Row& row) {
+  if (!HoldsItsWindow(ws, row)) return false;
+  platform::Hwnd holder = HandleOf(row.HandleText());
+  return CountsHidden(ws, holder, ws.GetWindowStyle(holder));
 }
 
-// Whether hwnd may take over row, which holds another window. A selected
-// row keeps the window the user chose to act on, but the foreground window
-// takes its row in the walk that selects it; from then on the row is
+// Whether a visible window may take over row, which holds another window. A
+// selected row keeps the window the user chose to act on, but the foreground
+// window takes its row in the walk that selects it; from then on the row is
 // selected and keeps it for the rest of that walk.
-bool MayTake(platform::WindowSystem& ws, const Row& row, platform::Hwnd holder, platform::Hwnd hwnd,
-             platform::Hwnd foreground) {
-  if (HoldsHiddenWindow(ws, holder)) return false;
-  return hwnd == foreground || !(row.Selected() && Exists(ws, holder));
+bool MayTake(platform::WindowSystem& ws, const Row& row, platform::Hwnd hwnd, platform::Hwnd foreground) {
+  if (HoldsHiddenWindow(ws, row)) return false;
+  return hwnd == foreground || !(row.Selected() && HoldsItsWindow(ws, row));
 }
 
-void Merge(platform::WindowSystem& ws, WindowList& rows, platform::Hwnd hwnd, platform::Hwnd foreground,
+Row* RowHolding(WindowList& rows, const std::string& handle_text) {
+  for (std::size_t i = 0; i < rows.Count(); ++i)
+    if (rows.At(i).HandleText() == handle_text) return &rows.At(i);
+  return nullptr;
+}
+
+// The row a marked hidden window keeps: it never takes a live window's row
+// (a visible one can be chosen again at any time, a hidden one only through
+// its row), so where one holds the row its title finds, it has one of its own.
+Row& RowForHidden(platform::WindowSystem& ws, WindowList& rows, Row& found, std::string_view title,
+                  std::string handle_text, platform::ThreadId owner) {
+  if (!HoldsItsWindow(ws, found)) {
+    rows.SetHandleText(found, std::move(handle_text), owner);
+    return found;
+  }
+  if (Row* own = RowHolding(rows, handle_text)) {
+    rows.SetHandleText(*own, std::move(handle_text), owner);
+    return *own;
+  }
+  return rows.Add(title, std::move(handle_text), owner, true);
+}
+
+// The row that holds hwnd after the merge, or nullptr if it is left out
+// (until its row is free again).
+Row* Merge(platform::WindowSystem& ws, WindowList& rows, platform::Hwnd hwnd, bool visible, std::string_view title,
+           platform::Hwnd foreground) {
+  std::string handle_text = HandleText(hwnd);
+  Row* row = rows.Find(title);
+  if (!row) return &rows.Add(title, std::move(handle_text), ws.GetWindowThreadId(hwnd), !visible);
+  if (row->HandleText() == handle_text) {
+    // The same handle may name a new window now; asked only where it matters.
+    if (!visible || row->Selected() || hwnd == foreground)
+      rows.SetHandleText(*row, std::move(handle_text), ws.GetWindowThreadId(hwnd));
+    return row;
+  }
+  if (!visible) return &RowForHidden(ws, rows, *row, title, std::move(handle_text), ws.GetWindowThreadId(hwnd));
+  if (!MayTake(ws, *row, hwnd, foreground)) return nullptr;
+  rows.SetHandleText(*row, std::move(handle_text), ws.GetWindowThreadId(hwnd));
+  return row;
+}
+
+// A qualifying window is listed, and so is one that would qualify but for
+// being hidden, if it carries the mark: a copy of the program hid it.
+void Visit(platform::WindowSystem& ws, WindowList& rows, platform::Hwnd hwnd, platform::Hwnd foreground,
            Row*& cur_item) {
-  if (!Qualifies(ws.GetWindowStyle(hwnd))) return;
+  std::uint32_t style = ws.GetWindowStyle(hwnd);
+  bool visible = Qualifies(style);
+  if (!visible && !(Qualifies(style | platform::kWsVisible) && IsMarked(ws, hwnd))) return;
   char title[platform::kTitleBufferSize];
   int count = ws.GetWindowTextA(hwnd, title, platform::kTitleBufferSize);
   if (count <= 0) return;
-  std::string_view text(title, static_cast<std::size_t>(count));
-  std::string handle_text = HandleText(hwnd);
-  cur_item = rows.Find(text);
-  if (!cur_item) {
-    cur_item = &rows.Add(text, std::move(handle_text));
-  } else if (cur_item->HandleText() != handle_text) {
-    // A window left out here stays unlisted until its row is free again.
-    if (!MayTake(ws, *cur_item, HandleOf(cur_item->HandleText()), hwnd, foreground)) return;
-    rows.SetHandleText(*cur_item, std::move(handle_text));
+  Row* row = Merge(ws, rows, hwnd, visible, std::string_view(title, static_cast<std::size_t>(count)), foreground);
+  if (!row) return;
+  cur_item = row;
+  rows.Met(*row);
+  if (!visible)
+    rows.SetHidden(*row, true);
+  else if (row->Hidden())
+    rows.SetHidden(*row, IsMarked(ws, hwnd));  // asked to hide, and not yet gone
+  if (hwnd == foreground) rows.SetSelected(*row, true);
+}
+
+// Rows whose window the walk did not meet: hidden by another program,
+// closed, or no longer qualifying. Only the first of these looks hidden.
+void LookAtUnmet(platform::WindowSystem& ws, WindowList& rows) {
+  for (std::size_t i = 0; i < rows.Count(); ++i) {
+    Row& row = rows.At(i);
+    if (rows.MetThisWalk(row)) continue;
+    bool hidden = false;
+    if (HoldsItsWindow(ws, row)) {
+      platform::Hwnd hwnd = HandleOf(row.HandleText());
+      std::uint32_t style = ws.GetWindowStyle(hwnd);
+      hidden = (style & platform::kWsVisible) == 0 || (row.Hidden() && IsMarked(ws, hwnd));
+    }
+    rows.SetHidden(row, hidden);
   }
-  if (hwnd == foreground) rows.SetSelected(*cur_item, true);
 }
 
 }  // namespace
@@ -56,10 +115,12 @@ void ListWindows(platform::WindowSystem& ws, platform::Hwnd form, WindowList& ro
     rows.Clear();
     cur_item = nullptr;
   }
+  rows.BeginWalk();
   platform::Hwnd foreground = select_foreground ? ws.GetForegroundWindow() : 0;
   for (cur_wnd = ws.GetWindow(form, platform::kGwHwndFirst); cur_wnd != 0 && visited.insert(cur_wnd).second;
        cur_wnd = ws.GetWindow(cur_wnd, platform::kGwHwndNext))
-    Merge(ws, rows, cur_wnd, foreground, cur_item);
+    Visit(ws, rows, cur_wnd, foreground, cur_item);
+  LookAtUnmet(ws, rows);
 }
 
 }  // namespace windowlist

@@ -15,11 +15,14 @@ inline bool Qualifies(std::uint32_t style) {
 
 // Walks from the front window to the back and merges every qualifying,
 // titled window into rows: a window takes the first row whose caption begins
-// with its title, or gets a row of its own. A row that holds a hidden window,
-// or is selected and holds another live window, is not taken; with
+// with its title, or gets a row of its own. A hidden window that carries the
+// mark (a copy of the program hid it) is listed too, and never takes the row
+// of another live window: it gets one of its own. A row that holds a hidden
+// window, or is selected and holds another live window, is not taken; with
 // select_foreground the foreground window takes its row even if selected,
-// and selects it. cur_wnd and cur_item are the caller's working fields. The
-// walk ends even if the Z order changes under it.
+// and selects it. Every row's look (hidden or not) is brought up to date.
+// cur_wnd and cur_item are the caller's working fields. The walk ends even
+// if the Z order changes under it.
 void ListWindows(platform::WindowSystem& ws, platform::Hwnd form, WindowList& rows,
                  platform::Hwnd& cur_wnd, Row*& cur_item, bool clear_first, bool select_foreground);
 

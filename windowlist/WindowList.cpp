@@ -26,10 +26,12 @@ std::size_t WindowList::IndexOf(const Row& row) const {
   return static_cast<std::size_t>(it - rows_.begin());
 }
 
-Row& WindowList::Add(std::string_view title, std::string handle_text) {
+Row& WindowList::Add(std::string_view title, std::string handle_text, platform::ThreadId owner, bool hidden) {
   auto row = std::make_unique<Row>();
   row->caption_ = title;
   row->handle_text_ = std::move(handle_text);
+  row->owner_ = owner;
+  row->hidden_ = hidden;
   rules_.SortKey(row->caption_.c_str(), row->sort_key_);
   rules_.FoldCase(title, row->folded_);
   row->added_ = added_++;
@@ -67,10 +69,18 @@ Row* WindowList::Find(std::string_view title) const {
   return (second && first == rows_.front().get()) ? second : first;
 }
 
-void WindowList::SetHandleText(Row& row, std::string text) {
+void WindowList::SetHandleText(Row& row, std::string text, platform::ThreadId owner) {
+  row.owner_ = owner;  // not shown: nothing to redraw
   if (row.handle_text_ == text) return;
   Remember(row);
   row.handle_text_ = std::move(text);
+  Flush();
+}
+
+void WindowList::SetHidden(Row& row, bool hidden) {
+  if (row.hidden_ == hidden) return;
+  Remember(row);
+  row.hidden_ = hidden;
   Flush();
 }
 
@@ -94,7 +104,7 @@ void WindowList::EndUpdate() {
 void WindowList::Remember(Row& row) {
   if (reordered_ || row.changing_) return;
   row.changing_ = true;
-  changes_.push_back(Change{&row, row.handle_text_, row.selected_});
+  changes_.push_back(Change{&row, row.handle_text_, row.selected_, row.hidden_});
 }
 
 void WindowList::Flush() {
@@ -109,7 +119,7 @@ void WindowList::Flush() {
     return;
   }
   for (Change& c : changes)
-    if (c.row->handle_text_ != c.handle_text || c.row->selected_ != c.selected)
+    if (c.row->handle_text_ != c.handle_text || c.row->selected_ != c.selected || c.row->hidden_ != c.hidden)
       observer_->RowChanged(IndexOf(*c.row));
 }
 

@@ -17,13 +17,20 @@ class Row {
  public:
   const std::string& Caption() const { return caption_; }
   const std::string& HandleText() const { return handle_text_; }
+  // The thread that owned the window when the row took it; 0 if unknown.
+  platform::ThreadId Owner() const { return owner_; }
   bool Selected() const { return selected_; }
+  // Its window is hidden, or was asked to hide: drawn as hidden.
+  bool Hidden() const { return hidden_; }
 
  private:
   friend class WindowList;
   std::string caption_;
   std::string handle_text_;
+  platform::ThreadId owner_ = 0;
   bool selected_ = false;
+  bool hidden_ = false;
+  std::uint64_t met_ = 0;  // the last walk that met its window
   bool changing_ = false;  // changed in the current update
   std::string sort_key_;
   std::string folded_;      // the caption without letter case
@@ -35,7 +42,7 @@ class RowsObserver {
  public:
   virtual ~RowsObserver() = default;
   virtual void RowsReordered() = 0;                // rows were added or cleared
-  virtual void RowChanged(std::size_t index) = 0;  // handle text or selection
+  virtual void RowChanged(std::size_t index) = 0;  // handle text, selection or look
 };
 
 class WindowList {
@@ -50,13 +57,20 @@ class WindowList {
   const Row& At(std::size_t index) const { return *rows_.at(index); }
   std::size_t IndexOf(const Row& row) const;
   // The row stays where it is in memory however the list is sorted.
-  Row& Add(std::string_view title, std::string handle_text);
+  Row& Add(std::string_view title, std::string handle_text, platform::ThreadId owner = 0, bool hidden = false);
   // First row, from index 1 to the last and then index 0, whose caption
   // begins with title regardless of letter case; nullptr if none.
   Row* Find(std::string_view title) const;
-  void SetHandleText(Row& row, std::string text);
+  // The row takes another window (or the same handle, now another's).
+  void SetHandleText(Row& row, std::string text, platform::ThreadId owner = 0);
   void SetSelected(Row& row, bool selected);
+  void SetHidden(Row& row, bool hidden);
   std::size_t SelCount() const { return sel_count_; }
+
+  // A walk over the windows counts which rows it met.
+  void BeginWalk() { ++walk_; }
+  void Met(Row& row) { row.met_ = walk_; }
+  bool MetThisWalk(const Row& row) const { return row.met_ == walk_; }
 
   // Changes made while an Update lives reach the observer once, when it
   // ends, and only those that did not undo themselves. A scope, so that an
@@ -79,6 +93,7 @@ class WindowList {
     Row* row;
     std::string handle_text;
     bool selected;
+    bool hidden;
   };
 
   static bool Before(const Row& a, const Row& b);
@@ -90,6 +105,7 @@ class WindowList {
   std::vector<std::unique_ptr<Row>> rows_;  // in display order
   std::vector<Row*> by_folded_;             // by folded caption, as bytes
   std::uint64_t added_ = 0;
+  std::uint64_t walk_ = 0;
   std::size_t sel_count_ = 0;
   int update_depth_ = 0;
   bool reordered_ = false;

@@ -322,6 +322,18 @@ std::vector<RemoteRow> ReadRemoteListView(HWND lv, DWORD timeout_ms, bool* ok) {
     return rows;
 }
 
+bool RemoteItemRect(HWND lv, int index, RECT* screen, DWORD timeout_ms) {
+    RemoteBlock rb(lv, sizeof(RECT));
+    RECT r{LVIR_LABEL, 0, 0, 0};
+    LRESULT done = 0;
+    if (!rb.valid() || !rb.Write(&r) || !Send(lv, LVM_GETITEMRECT, index, rb.addr(), timeout_ms, &done) || !done ||
+        !rb.Read(&r))
+        return false;
+    MapWindowPoints(lv, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    *screen = r;
+    return true;
+}
+
 std::vector<RemoteColumn> RemoteHeaderTexts(HWND lv, DWORD timeout_ms, bool* ok) {
     if (ok) *ok = true;
     std::vector<RemoteColumn> cols;

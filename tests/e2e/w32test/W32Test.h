@@ -82,6 +82,8 @@ struct RemoteColumn {
 };
 std::vector<RemoteRow> ReadRemoteListView(HWND listview, DWORD timeout_ms = 2000, bool* ok = nullptr);
 std::vector<RemoteColumn> RemoteHeaderTexts(HWND listview, DWORD timeout_ms = 2000, bool* ok = nullptr);
+// The screen rectangle of a row's first column (LVIR_LABEL); false if it cannot be read.
+bool RemoteItemRect(HWND listview, int index, RECT* screen, DWORD timeout_ms = 2000);
 
 // ---- synthetic input (SendInput; goes to whatever has focus) ----
 bool SendAltKey(WORD vk);                // ALT down, vk down, vk up, ALT up, at once

@@ -1,0 +1,30 @@
+#include "windowlist/Mark.h"
+
+#include "windowlist/HandleText.h"
+
+namespace windowlist {
+
+bool IsMarked(platform::WindowSystem& ws, platform::Hwnd hwnd) { return ws.GetPropA(hwnd, kHiddenMark) != 0; }
+
+bool HoldsItsWindow(platform::WindowSystem& ws, const Row& row) {
+  platform::ThreadId owner = ws.GetWindowThreadId(HandleOf(row.HandleText()));
+  return owner != 0 && owner == row.Owner();
+}
+
+bool CountsHidden(platform::WindowSystem& ws, platform::Hwnd hwnd, std::uint32_t style) {
+  return (style & platform::kWsVisible) == 0 || IsMarked(ws, hwnd);
+}
+
+// Set only where it is missing: replacing a property need not give back
+// the reference the new name took on every system.
+void HideMarked(platform::WindowSystem& ws, platform::Hwnd hwnd) {
+  if (!IsMarked(ws, hwnd)) ws.SetPropA(hwnd, kHiddenMark, 1);
+  platform::ShowWindowNoWait(ws, hwnd, platform::kSwHide);
+}
+
+void ShowUnmarked(platform::WindowSystem& ws, platform::Hwnd hwnd) {
+  platform::ShowWindowNoWait(ws, hwnd, platform::kSwShow);
+  ws.RemovePropA(hwnd, kHiddenMark);
+}
+
+}  // namespace windowlist
