@@ -38,6 +38,10 @@ struct SimFault : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// What an out-of-context WinEvent hook of the program is told: a top-level
+// window made, destroyed, shown, hidden or retitled, or the foreground moved.
+enum class SimEvent { kCreate, kDestroy, kShow, kHide, kNameChange, kForeground };
+
 struct HotKeyOwner {
   Hwnd hwnd;
   int id;
@@ -63,7 +67,7 @@ class SimDesktop final : public WindowSystem {
   void SendToBack(Hwnd hwnd);
   void SetTitle(Hwnd hwnd, std::string title);
   void SetStyle(Hwnd hwnd, std::uint32_t style);
-  void SetForeground(Hwnd hwnd) { foreground_ = hwnd; }
+  void SetForeground(Hwnd hwnd);
   // A hung thread answers no message; async commands wait in its queue.
   void SetHung(ThreadId thread, bool hung);
   void Fail(SimCall call, bool fail = true, SimFailure how = SimFailure::kReturns);
@@ -71,6 +75,11 @@ class SimDesktop final : public WindowSystem {
   void RefuseNoRepeat(bool refuse = true) { refuse_no_repeat_ = refuse; }
   // The keyboard: a key is down from the press to the release.
   void SetKeyDown(unsigned vk, bool down);
+  // A watcher hears the events of other processes' windows (the hook skips
+  // the program's own process: windows of kUiThread), as they happen.
+  using Watcher = std::function<void(SimEvent event, Hwnd hwnd)>;
+  int Watch(Watcher watcher);
+  void Unwatch(int id) { watchers_.erase(id); }
   // Runs after every GetWindow call, to change the desktop mid-walk.
   std::function<void(Hwnd result)> after_get_window;
 
@@ -132,6 +141,7 @@ class SimDesktop final : public WindowSystem {
   };
 
   bool Failing(SimCall call) const;
+  void Notify(SimEvent event, Hwnd hwnd, ThreadId thread);
   Window* Find(Hwnd hwnd);
   void ApplyShow(Hwnd hwnd, int cmd);
   std::map<Atom, AtomEntry>::iterator FindAtom(const char* name);
@@ -150,6 +160,8 @@ class SimDesktop final : public WindowSystem {
   std::set<unsigned> keys_down_;
   std::set<std::pair<Hwnd, std::uintptr_t>> timers_;
   int get_window_calls_ = 0;
+  std::map<int, Watcher> watchers_;
+  int next_watcher_ = 1;
 };
 
 }  // namespace platform

@@ -180,8 +180,9 @@ LRESULT OnActivate(HWND hwnd, FormWindow& window, WPARAM wparam, LPARAM lparam) 
   if (LOWORD(wparam) == WA_INACTIVE) {
     HWND focus = GetFocus();
     if (focus && IsChild(hwnd, focus)) window.focus = focus;
-  } else if (!HIWORD(wparam) && RestoreFocus(hwnd, window)) {
-    return 0;
+  } else {
+    window.form->DoActivate();  // a click that activates comes after this
+    if (!HIWORD(wparam) && RestoreFocus(hwnd, window)) return 0;
   }
   return DefWindowProcW(hwnd, WM_ACTIVATE, wparam, lparam);
 }
@@ -210,6 +211,7 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   TForm* form = window ? window->form : nullptr;
   if (!form) return DefWindowProcW(hwnd, msg, wparam, lparam);
   return Guarded([&]() -> LRESULT {
+    if (msg == WM_TIMER && form->DoTimer(wparam)) return 0;
     if (form->HasMessageHandler(msg)) return form->Perform(msg, wparam, lparam);
     switch (msg) {
       case WM_CREATE: window->font = FormFont(*form); return 0;
@@ -231,6 +233,55 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     return DefWindowProcW(hwnd, msg, wparam, lparam);
   });
 }
+
+// The forms that watch the desktop: a WinEvent callback has no context of its own.
+std::vector<TForm*>& DesktopWatchers() {
+  static auto* forms = new std::vector<TForm*>;
+  return *forms;
+}
+
+// Top-level windows only; a destroyed window can no longer tell what it was.
+bool IsTopLevelEvent(DWORD event, HWND hwnd, LONG object, LONG child) {
+  if (!hwnd || object != OBJID_WINDOW || child != CHILDID_SELF) return false;
+  HWND parent = GetAncestor(hwnd, GA_PARENT);
+  return parent ? parent == GetDesktopWindow() : event == EVENT_OBJECT_DESTROY;
+}
+
+// Out of context: called from this thread's message loop, never inside
+// another program, and it only starts the form's delay.
+void CALLBACK OnWinEvent(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
+  if (!IsTopLevelEvent(event, hwnd, object, child)) return;
+  for (TForm* form : DesktopWatchers()) Guarded([&] {
+      form->DesktopChanged();
+      return LRESULT{0};
+    });
+}
+
+// Windows made, destroyed, shown, hidden or retitled, and the foreground,
+// of every process but this one.
+class DesktopHooks final : public TDesktopWatch {
+ public:
+  explicit DesktopHooks(TForm& form) : form_(form) {
+    DesktopWatchers().push_back(&form);
+    const DWORD ranges[3][2] = {{EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND},
+                                {EVENT_OBJECT_CREATE, EVENT_OBJECT_HIDE},
+                                {EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE}};
+    for (int i = 0; i < 3; ++i)
+      hooks_[i] = SetWinEventHook(ranges[i][0], ranges[i][1], nullptr, OnWinEvent, 0, 0,
+                                  WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
+  }
+  ~DesktopHooks() override {
+    for (HWINEVENTHOOK hook : hooks_)
+      if (hook) UnhookWinEvent(hook);
+    std::erase(DesktopWatchers(), &form_);
+  }
+  DesktopHooks(const DesktopHooks&) = delete;
+  DesktopHooks& operator=(const DesktopHooks&) = delete;
+
+ private:
+  TForm& form_;
+  HWINEVENTHOOK hooks_[3] = {};
+};
 
 LRESULT CALLBACK ApplicationProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   TForm* main = Application.MainForm;
@@ -374,6 +425,13 @@ void ListViewRowChanged(TListView& view, std::size_t index) {
   int i = static_cast<int>(index);
   control.SetSelected(i, view.Source().Selected(index));
   control.RedrawItems(i, i);
+}
+
+std::unique_ptr<TDesktopWatch> WatchDesktop(TForm& form) { return std::make_unique<DesktopHooks>(form); }
+
+bool MouseHeld(TForm& form) {
+  HWND held = GetCapture();
+  return held && IsChild(ToHWND(form.Handle()), held);
 }
 
 void RunMessageLoop(TApplication& app, TForm& main) {
