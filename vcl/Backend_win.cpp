@@ -329,6 +329,15 @@ HWND CreateChild(TForm& parent, TControl& control, DWORD ex_style, const wchar_t
   return hwnd;
 }
 
+// The control the primary button last went down on: Wine's list view takes
+// no capture for a press on a row, so the press is noted as it comes.
+HWND pressed_on = nullptr;
+
+void NotePress(const MSG& msg) {
+  if (msg.message == WM_LBUTTONDOWN || msg.message == WM_LBUTTONDBLCLK) pressed_on = msg.hwnd;
+  if (msg.message == WM_LBUTTONUP) pressed_on = nullptr;
+}
+
 struct Notice {
   std::wstring title, text;
 };
@@ -430,8 +439,11 @@ void ListViewRowChanged(TListView& view, std::size_t index) {
 std::unique_ptr<TDesktopWatch> WatchDesktop(TForm& form) { return std::make_unique<DesktopHooks>(form); }
 
 bool MouseHeld(TForm& form) {
+  HWND form_hwnd = ToHWND(form.Handle());
   HWND held = GetCapture();
-  return held && IsChild(ToHWND(form.Handle()), held);
+  if (held && IsChild(form_hwnd, held)) return true;
+  int button = GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;  // the primary one
+  return pressed_on && IsChild(form_hwnd, pressed_on) && (GetAsyncKeyState(button) & 0x8000);
 }
 
 void RunMessageLoop(TApplication& app, TForm& main) {
@@ -446,6 +458,7 @@ void RunMessageLoop(TApplication& app, TForm& main) {
   AtExit unhook{[&] { UnhookWindowsHookEx(hook); }};
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    NotePress(msg);
     if (IsDialogMessageW(form, &msg)) continue;  // Tab moves between controls
     TranslateMessage(&msg);
     DispatchMessageW(&msg);

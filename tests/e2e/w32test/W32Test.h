@@ -92,12 +92,15 @@ bool SendKeyEvent(WORD vk, bool up);     // one key down or up
 bool HoldAltKey(WORD vk, int repeats);
 bool ClickAt(POINT screen);              // left click at absolute screen coordinates
 bool ClickWindowCenter(HWND hwnd);       // hits whatever window is on top at that point
+bool MouseButtonAt(POINT screen, bool down);  // the left button pressed (and held) or released there
 
 // ---- target windows owned by a thread of this process ----
 // Each TargetThread is one thread with its own message loop; make two to hang one while the
 // other keeps answering. Targets of another *process* (e.g. to test cross-process calls while
 // the owner hangs) are simplest as a child copy of the test exe started with a flag, as
 // smoke.cpp does.
+constexpr int kTargetWidth = 360, kTargetHeight = 200;
+
 class TargetThread {
 public:
     enum class Kind {
@@ -111,8 +114,9 @@ public:
     TargetThread(const TargetThread&) = delete;
     TargetThread& operator=(const TargetThread&) = delete;
 
-    // title is ANSI bytes (CreateWindowExA); blocks while the thread hangs.
-    HWND CreateTarget(const char* ansiTitle, Kind kind = Kind::Qualifying);
+    // title is ANSI bytes (CreateWindowExA); blocks while the thread hangs. Placed at `at`
+    // (screen coordinates), else cascaded; kTargetWidth x kTargetHeight.
+    HWND CreateTarget(const char* ansiTitle, Kind kind = Kind::Qualifying, const POINT* at = nullptr);
     void Destroy(HWND hwnd);
     // Returns at once; the thread then sleeps ms without pumping messages (a hung app).
     void Hang(DWORD ms);
