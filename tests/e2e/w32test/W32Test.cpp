@@ -427,6 +427,7 @@ constexpr UINT kCreate = WM_APP + 1;
 constexpr UINT kDestroy = WM_APP + 2;
 constexpr UINT kHang = WM_APP + 3;
 constexpr UINT kQuit = WM_APP + 4;
+constexpr UINT kRun = WM_APP + 5;
 const char kTargetClass[] = "W32TestTarget";
 const char kControlClass[] = "W32TestControl";
 
@@ -475,6 +476,9 @@ LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case kDestroy:
         DestroyWindow(reinterpret_cast<HWND>(lp));
+        return 0;
+    case kRun:
+        reinterpret_cast<void (*)(void*)>(wp)(reinterpret_cast<void*>(lp));
         return 0;
     case kHang:
         Sleep(static_cast<DWORD>(wp));  // no message pumping: the thread looks hung
@@ -535,5 +539,9 @@ HWND TargetThread::CreateTarget(const char* ansiTitle, Kind kind, const POINT* a
 void TargetThread::Destroy(HWND hwnd) { SendMessageA(control_, kDestroy, 0, reinterpret_cast<LPARAM>(hwnd)); }
 
 void TargetThread::Hang(DWORD ms) { PostMessageA(control_, kHang, ms, 0); }
+
+void TargetThread::Post(void (*fn)(void*), void* arg) {
+    PostMessageA(control_, kRun, reinterpret_cast<WPARAM>(fn), reinterpret_cast<LPARAM>(arg));
+}
 
 }  // namespace w32test

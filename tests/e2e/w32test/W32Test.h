@@ -120,6 +120,8 @@ public:
     void Destroy(HWND hwnd);
     // Returns at once; the thread then sleeps ms without pumping messages (a hung app).
     void Hang(DWORD ms);
+    // Returns at once; the thread then runs fn(arg) between its messages.
+    void Post(void (*fn)(void*), void* arg);
     DWORD ThreadId() const { return tid_; }
 
 private:
