@@ -3,7 +3,9 @@
 // - with many windows listed, the walk with the literal calls (GetWindow + GetWindowInfo +
 //   GetWindowTextA) as the baseline, the same walk reading the style with GetWindowLongW,
 //   a refresh (the form invalidated, the program takes its paint), a repaint from outside
-//   (InvalidateRect + UpdateWindow) and a rebuild (the button's WM_COMMAND).
+//   (InvalidateRect + UpdateWindow) and a rebuild (the button's WM_COMMAND);
+// - a storm: the same windows retitled 20 times a second, others coming, going, hiding and
+//   showing: how long the program takes to answer and its share of one core.
 //   wine_bench.exe [--shot-flag FLAG] [--windows N] [--reps N] [--starts N] EMPTY_EXE ORVEXA_EXE
 //   wine_bench.exe --targets N READY_EVENT QUIT_EVENT      (child, see below)
 // Prints a table, goal lines and figure lines (Timing.h), then "1 passed, 0 failed" when
