@@ -22,7 +22,7 @@ void ListViewRowChanged(TListView& view, std::size_t index);
 // Until the scope ends, tells form.DesktopChanged() of changes to other
 // programs' top-level windows and of the foreground moving.
 std::unique_ptr<TDesktopWatch> WatchDesktop(TForm& form);
-// A mouse button is held down on one of the form's controls (it has the capture).
+// The primary mouse button is held down on one of the form's controls.
 bool MouseHeld(TForm& form);
 void RunMessageLoop(TApplication& app, TForm& main);
 void ShowException(const std::string& text);

@@ -251,10 +251,7 @@ bool IsTopLevelEvent(DWORD event, HWND hwnd, LONG object, LONG child) {
 // another program, and it only starts the form's delay.
 void CALLBACK OnWinEvent(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
   if (!IsTopLevelEvent(event, hwnd, object, child)) return;
-  for (TForm* form : DesktopWatchers()) Guarded([&] {
-      form->DesktopChanged();
-      return LRESULT{0};
-    });
+  for (TForm* form : DesktopWatchers()) Guarded([form] { return form->DesktopChanged(), LRESULT{0}; });
 }
 
 // Windows made, destroyed, shown, hidden or retitled, and the foreground,
