@@ -70,7 +70,7 @@ void SimDesktop::DestroyWindow(Hwnd hwnd) {
   windows_.erase(hwnd);
   if (foreground_ == hwnd) foreground_ = 0;
   std::erase_if(hot_keys_, [&](const Registration& k) { return k.hwnd == hwnd; });
-  std::erase_if(timers_, [&](const auto& t) { return t.first == hwnd; });
+  std::erase_if(timers_, [&](const auto& t) { return t.first.first == hwnd; });
   if (visible) Notify(SimEvent::kHide, hwnd, thread);
   Notify(SimEvent::kDestroy, hwnd, thread);
 }
@@ -329,12 +329,17 @@ bool SimDesktop::UnregisterHotKey(Hwnd hwnd, int id) {
   return true;
 }
 
-bool SimDesktop::SetTimer(Hwnd hwnd, std::uintptr_t id, unsigned) {
+bool SimDesktop::SetTimer(Hwnd hwnd, std::uintptr_t id, unsigned ms) {
   if (Failing(SimCall::SetTimer) || !Exists(hwnd)) return false;
-  timers_.insert({hwnd, id});
+  timers_[{hwnd, id}] = ms;
   return true;
 }
 
 bool SimDesktop::KillTimer(Hwnd hwnd, std::uintptr_t id) { return timers_.erase({hwnd, id}) != 0; }
+
+unsigned SimDesktop::TimerInterval(Hwnd hwnd, std::uintptr_t id) const {
+  auto it = timers_.find({hwnd, id});
+  return it == timers_.end() ? 0 : it->second;
+}
 
 }  // namespace platform

@@ -75,6 +75,8 @@ class SimDesktop final : public WindowSystem {
   void RefuseNoRepeat(bool refuse = true) { refuse_no_repeat_ = refuse; }
   // The keyboard: a key is down from the press to the release.
   void SetKeyDown(unsigned vk, bool down);
+  // The clock moves only when told: a test makes a call take time with it.
+  void Elapse(std::uint32_t ms) { now_ms_ += ms; }
   // A watcher hears the events of other processes' windows (the hook skips
   // the program's own process: windows of kUiThread), as they happen.
   using Watcher = std::function<void(SimEvent event, Hwnd hwnd)>;
@@ -93,6 +95,7 @@ class SimDesktop final : public WindowSystem {
   // The owner of a key combination; kModNoRepeat is no part of it.
   std::optional<HotKeyOwner> HotKey(unsigned modifiers, unsigned vk) const;
   bool TimerRunning(Hwnd hwnd, std::uintptr_t id) const { return timers_.count({hwnd, id}) != 0; }
+  unsigned TimerInterval(Hwnd hwnd, std::uintptr_t id) const;  // ms; 0 when it does not run
   std::size_t HotKeyCount() const { return hot_keys_.size(); }
   int get_window_calls() const { return get_window_calls_; }
 
@@ -117,6 +120,7 @@ class SimDesktop final : public WindowSystem {
   bool IsKeyDown(unsigned vk) override { return keys_down_.count(vk) != 0; }
   bool SetTimer(Hwnd hwnd, std::uintptr_t id, unsigned ms) override;
   bool KillTimer(Hwnd hwnd, std::uintptr_t id) override;
+  std::uint32_t TickCount() override { return now_ms_; }
 
  protected:
   void FoldCaseInCodePage(std::string_view text, std::string& folded) const override;
@@ -158,7 +162,8 @@ class SimDesktop final : public WindowSystem {
   std::map<SimCall, SimFailure> failing_;
   bool refuse_no_repeat_ = false;
   std::set<unsigned> keys_down_;
-  std::set<std::pair<Hwnd, std::uintptr_t>> timers_;
+  std::map<std::pair<Hwnd, std::uintptr_t>, unsigned> timers_;  // interval in ms
+  std::uint32_t now_ms_ = 0;
   int get_window_calls_ = 0;
   std::map<int, Watcher> watchers_;
   int next_watcher_ = 1;

@@ -132,4 +132,8 @@ bool Win32WindowSystem::KillTimer(Hwnd hwnd, std::uintptr_t id) {
   return ::KillTimer(ToHWND(hwnd), id) != FALSE;
 }
 
+std::uint32_t Win32WindowSystem::TickCount() {
+  return ::GetTickCount();
+}
+
 }  // namespace platform

@@ -28,6 +28,7 @@ class Win32WindowSystem final : public WindowSystem {
   bool IsKeyDown(unsigned vk) override;
   bool SetTimer(Hwnd hwnd, std::uintptr_t id, unsigned ms) override;
   bool KillTimer(Hwnd hwnd, std::uintptr_t id) override;
+  std::uint32_t TickCount() override;
 
  protected:
   void FoldCaseInCodePage(std::string_view text, std::string& folded) const override;

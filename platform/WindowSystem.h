@@ -90,6 +90,8 @@ class WindowSystem : public TextRules {
   // A WM_TIMER to hwnd every ms milliseconds until KillTimer.
   virtual bool SetTimer(Hwnd hwnd, std::uintptr_t id, unsigned ms) = 0;
   virtual bool KillTimer(Hwnd hwnd, std::uintptr_t id) = 0;
+  // GetTickCount: milliseconds, wrapping.
+  virtual std::uint32_t TickCount() = 0;
 };
 
 // Shows or hides without ever waiting on another thread, so a hung

@@ -197,6 +197,25 @@ TEST_F(DesktopWatchTest, WhileTheMouseIsHeldOnTheListTheRefreshWaits) {
   EXPECT_EQ(Captions(*form), (std::vector<std::string>{"Editor", "Mail", "Notes"}));
 }
 
+// Each GetWindow of the walk takes ms_per_call: the delay after it is 100 ms,
+// or three times the walk's time, so that walking takes a quarter of the
+// time at most however long a walk is.
+TEST_F(DesktopWatchTest, ALongWalkLengthensTheNextDelay) {
+  auto form = Start();
+  ASSERT_EQ(desktop.ZOrder().size(), 4u);  // a walk: 5 calls
+  const std::pair<std::uint32_t, unsigned> cases[] = {{0, 100}, {20, 300}, {6, 100}, {7, 105}, {200, 3000}, {1, 100}};
+  for (auto [ms_per_call, delay] : cases) {
+    SCOPED_TRACE(ms_per_call);
+    desktop.after_get_window = [&, ms = ms_per_call](Hwnd) { desktop.Elapse(ms); };
+    desktop.SetTitle(editor, "Editor");
+    EXPECT_EQ(Elapse(*form), 1);
+    desktop.after_get_window = nullptr;
+    desktop.SetTitle(editor, "Editor");
+    EXPECT_EQ(desktop.TimerInterval(form->Handle(), kDelay), delay);
+    form->DoPaint();  // the delay ends unused: the next case starts afresh
+  }
+}
+
 // A refresh that throws is shown once, not every time the delay would come.
 TEST_F(DesktopWatchTest, ARefreshThatThrowsIsNotRepeated) {
   auto form = Start();

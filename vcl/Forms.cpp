@@ -1,5 +1,6 @@
 #include "vcl/Forms.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "vcl/AtExit.h"
@@ -75,7 +76,7 @@ void TForm::DoActivate() {
 // Without the timer nothing is raised: the next paint or activation looks.
 void TForm::DesktopChanged() {
   if (desktop_change_due_ || !handle_ || closed_) return;
-  desktop_change_due_ = platform::Current().SetTimer(handle_, kDesktopChangeTimer, kDesktopChangeDelayMs);
+  desktop_change_due_ = platform::Current().SetTimer(handle_, kDesktopChangeTimer, desktop_change_delay_);
 }
 
 void TForm::DesktopSeen() {
@@ -95,6 +96,9 @@ bool TForm::DoTimer(std::uintptr_t id) {
   }
   if (backend::MouseHeld(*this)) return true;
   DesktopSeen();
+  platform::WindowSystem& ws = platform::Current();
+  std::uint32_t start = ws.TickCount();
+  AtExit took{[&] { desktop_change_delay_ = std::max(kDesktopChangeDelayMs, 3 * (ws.TickCount() - start)); }};
   if (OnDesktopChange) OnDesktopChange(this);
   return true;
 }

@@ -132,8 +132,11 @@ class TForm : public TObject {
   TCloseEvent OnClose;
   // Another program's top-level window was made, destroyed, shown, hidden or
   // retitled, or the foreground moved: raised once per burst of such
-  // changes, kDesktopChangeDelayMs after its first, and not while the mouse
-  // is held down on one of the form's controls. Set before the window is made.
+  // changes, a delay after its first, and not while the mouse is held down
+  // on one of the form's controls. The delay is kDesktopChangeDelayMs, or
+  // three times as long as the handler last took, so that a storm of
+  // changes keeps it busy a quarter of the time at most. Set before the
+  // window is made.
   TNotifyEvent OnDesktopChange;
   static constexpr std::uintptr_t kDesktopChangeTimer = 0x4F44;  // apart from the program's own timers
   static constexpr unsigned kDesktopChangeDelayMs = 100;
@@ -193,6 +196,7 @@ class TForm : public TObject {
   bool owned_by_application_ = false;  // the main form, on the taskbar through the application window
   bool closed_ = false;  // OnClose let it close
   bool desktop_change_due_ = false;  // the delay runs
+  unsigned desktop_change_delay_ = kDesktopChangeDelayMs;
   std::unique_ptr<TDesktopWatch> desktop_watch_;
   std::vector<TControl*> controls_;  // in tab order
   std::vector<TButton*> buttons_;

@@ -18,6 +18,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -63,45 +64,46 @@ DWORD WINAPI CreateTargets(void* p) {
 }
 
 // ------------------------------------------------------------------ child: the storm
-// One round on a target thread, run on that thread so that nothing waits on another: every
-// window retitled (to its own title: no row changes), a window that comes and goes, and one
-// window hidden and shown again. Between them, every event an out-of-context hook can hear.
-BOOL CALLBACK Retitle(HWND hwnd, LPARAM) {
-  char title[kTitleBuffer];
-  int n = GetWindowTextA(hwnd, title, kTitleBuffer);
-  if (n > 0) SetWindowTextA(hwnd, title);
+// Rounds on each target thread, run on that thread so that nothing waits on another: windows
+// retitled (to their own titles: no row changes), windows that come and go, and one window
+// hidden and shown again. Between them, every event an out-of-context hook can hear. Under
+// Wine a thread retitles some 200 of its windows a second (the taskbar follows each title),
+// so a round retitles a slice and the rounds keep their pace.
+constexpr double kStormRoundMs = 50;  // 20 rounds a second
+constexpr int kRetitlesPerRound = 12;
+constexpr int kPassingPerRound = 5;
+
+BOOL CALLBACK AddTitled(HWND hwnd, LPARAM lp) {
+  if (GetWindowTextLengthA(hwnd) > 0) reinterpret_cast<std::vector<HWND>*>(lp)->push_back(hwnd);
   return TRUE;
 }
 
-BOOL CALLBACK FirstTitled(HWND hwnd, LPARAM lp) {
-  if (!IsWindowVisible(hwnd) || GetWindowTextLengthA(hwnd) == 0) return TRUE;
-  *reinterpret_cast<HWND*>(lp) = hwnd;
-  return FALSE;
-}
-
 struct StormThread {
-  w32test::TargetThread* thread;
+  w32test::TargetThread* thread = nullptr;
   volatile LONG busy = 0;  // a round is queued or running: the next one waits
+  std::vector<HWND> windows;
+  std::size_t next = 0;
   LONG rounds = 0;
 };
 
 void StormRound(void* p) {
   auto* s = static_cast<StormThread*>(p);
-  DWORD self = GetCurrentThreadId();
-  EnumThreadWindows(self, Retitle, 0);
-  HWND passing = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-  DestroyWindow(passing);
-  HWND blink = nullptr;
-  EnumThreadWindows(self, FirstTitled, reinterpret_cast<LPARAM>(&blink));
-  if (blink) {
+  if (s->windows.empty()) EnumThreadWindows(GetCurrentThreadId(), AddTitled, reinterpret_cast<LPARAM>(&s->windows));
+  for (int i = 0; i < kRetitlesPerRound && !s->windows.empty(); ++i) {
+    HWND hwnd = s->windows[s->next++ % s->windows.size()];
+    char title[kTitleBuffer];
+    if (GetWindowTextA(hwnd, title, kTitleBuffer) > 0) SetWindowTextA(hwnd, title);
+  }
+  for (int i = 0; i < kPassingPerRound; ++i)
+    DestroyWindow(CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr));
+  if (!s->windows.empty()) {
+    HWND blink = s->windows[s->next % s->windows.size()];
     ShowWindow(blink, SW_HIDE);
     ShowWindow(blink, SW_SHOWNA);
   }
   ++s->rounds;
   InterlockedExchange(&s->busy, 0);
 }
-
-constexpr double kStormRoundMs = 50;  // 20 rounds a second
 
 // While the storm event is set, a round every 50 ms on each thread that finished its last.
 void Storm(StormThread (&threads)[kTargetThreads], HANDLE storm, HANDLE quit) {
@@ -114,10 +116,12 @@ void Storm(StormThread (&threads)[kTargetThreads], HANDLE storm, HANDLE quit) {
     if (wait > 0) Sleep(static_cast<DWORD>(wait));
   }
   double seconds = (NowMs() - start) / 1000;
-  LONG rounds = 0;
+  double rounds = 0;
   for (StormThread& s : threads) rounds += s.rounds;
-  Log("     storm: each window retitled %.1f times a second (goal 20), over %.1f s",
-      rounds / static_cast<double>(kTargetThreads) / seconds, seconds);
+  rounds /= seconds;
+  Log("     storm for %.1f s, each second: %.1f rounds a thread (goal 20), %.0f windows retitled, "
+      "%.0f made and destroyed, %.0f hidden and shown",
+      seconds, rounds / kTargetThreads, rounds * kRetitlesPerRound, rounds * kPassingPerRound, rounds);
 }
 
 int TargetsMain(int count, const char* ready_name, const char* quit_name) {
@@ -380,9 +384,11 @@ void CALLBACK CountEvent(HWINEVENTHOOK, DWORD, HWND hwnd, LONG object, LONG chil
   if (hwnd && object == OBJID_WINDOW && child == CHILDID_SELF) ++g_heard;
 }
 
-double CpuMs(HANDLE process) {
+// The user-interface thread does all of the program's work. Wine 8 gave nothing useful for
+// another process's GetProcessTimes (less in a storm than when quiet).
+double CpuMs(HANDLE thread) {
   FILETIME created, ended, kernel, user;
-  if (!GetProcessTimes(process, &created, &ended, &kernel, &user)) return -1;
+  if (!GetThreadTimes(thread, &created, &ended, &kernel, &user)) return -1;
   auto ms = [](FILETIME f) { return (static_cast<ULONGLONG>(f.dwHighDateTime) << 32 | f.dwLowDateTime) / 1e4; };
   return ms(kernel) + ms(user);
 }
@@ -396,7 +402,7 @@ struct Spell {
 Spell Watch(Program& p, double ms) {
   Spell spell;
   LONG heard = g_heard;
-  double cpu = CpuMs(p.pi.hProcess), start = NowMs();
+  double cpu = CpuMs(p.pi.hThread), start = NowMs();
   while (NowMs() - start < ms) {
     double a = NowMs();
     if (!Need(p.Ask(p.form, WM_NULL) != -1, "the program did not answer within 10 s")) break;
@@ -406,14 +412,14 @@ Spell Watch(Program& p, double ms) {
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
   }
   double seconds = (NowMs() - start) / 1000;
-  double used = CpuMs(p.pi.hProcess);
+  double used = CpuMs(p.pi.hThread);
   Need(cpu >= 0 && used >= 0, "the program's CPU time could not be read");
   spell.cpu_share = (used - cpu) / (seconds * 1000);
   spell.events_per_s = (g_heard - heard) / seconds;
   return spell;
 }
 
-// 1,000 windows retitled 20 times a second, with windows coming, going, hiding and showing:
+// The 1,000 windows retitled as fast as Wine lets, with windows coming, going, hiding and showing:
 // the program's answer time and its share of one core, against a quiet spell.
 void TimeStorm(Program& p, Targets& targets, double refresh_ms) {
   Section("storm");
@@ -436,15 +442,16 @@ void TimeStorm(Program& p, Targets& targets, double refresh_ms) {
   Figure("quiet_cpu_share", quiet.cpu_share);
   Figure("storm_cpu_share", storm.cpu_share);
   Figure("storm_events_per_s", storm.events_per_s);
-  // At most one walk per delay, each as long as a refresh: the share the design allows.
-  double bound = refresh_ms / (100 + refresh_ms);
+  // A walk, then a delay of 100 ms or three times the walk: the share the design allows.
+  double bound = refresh_ms / (std::max(100.0, 3 * refresh_ms) + refresh_ms);
   Log("     events heard by a hook like the program's: %.0f a second in the storm, %.0f quiet", storm.events_per_s,
       quiet.events_per_s);
-  Log("     the program's share of one core: %.1f%% in the storm, %.1f%% quiet; one walk per 100 ms would be %.1f%%",
+  Log("     the program's share of one core: %.1f%% in the storm, %.1f%% quiet; the delays allow %.1f%%",
       100 * storm.cpu_share, 100 * quiet.cpu_share, 100 * bound);
+  // A walk holds every answer back: at 1,000 windows under Wine it alone may take longer.
   Goal("storm_answer<=100ms", answer.max <= 100,
-       Format("longest answer %.1f ms, median %.2f ms (quiet: longest %.1f ms)", answer.max, answer.median,
-              Of(quiet.answers).max));
+       Format("longest answer %.1f ms, median %.2f ms (quiet: longest %.1f ms; a refresh %.1f ms)", answer.max,
+              answer.median, Of(quiet.answers).max, refresh_ms));
   Goal("storm_cpu<=25%_of_a_core", storm.cpu_share <= 0.25,
        Format("%.1f%% of one core in the storm (quiet %.1f%%)", 100 * storm.cpu_share, 100 * quiet.cpu_share));
 }
