@@ -395,7 +395,8 @@ double CpuMs(HANDLE thread) {
 
 struct Spell {
   std::vector<double> answers;  // ms for the program to answer a WM_NULL, every 20 ms
-  double cpu_share = 0;         // of one core
+  double cpu_share = 0;         // of one core, the thread's own: not the Wine server's work for it
+  double held_share = 0;        // of the time, spent waiting for those answers
   double events_per_s = 0;      // heard by a hook like the program's
 };
 
@@ -415,6 +416,7 @@ Spell Watch(Program& p, double ms) {
   double used = CpuMs(p.pi.hThread);
   Need(cpu >= 0 && used >= 0, "the program's CPU time could not be read");
   spell.cpu_share = (used - cpu) / (seconds * 1000);
+  for (double a : spell.answers) spell.held_share += a / (seconds * 1000);
   spell.events_per_s = (g_heard - heard) / seconds;
   return spell;
 }
@@ -442,12 +444,16 @@ void TimeStorm(Program& p, Targets& targets, double refresh_ms) {
   Figure("quiet_cpu_share", quiet.cpu_share);
   Figure("storm_cpu_share", storm.cpu_share);
   Figure("storm_events_per_s", storm.events_per_s);
+  Figure("storm_held_share", storm.held_share);
   // A walk, then a delay of 100 ms or three times the walk: the share the design allows.
   double bound = refresh_ms / (std::max(100.0, 3 * refresh_ms) + refresh_ms);
   Log("     events heard by a hook like the program's: %.0f a second in the storm, %.0f quiet", storm.events_per_s,
       quiet.events_per_s);
   Log("     the program's share of one core: %.1f%% in the storm, %.1f%% quiet; the delays allow %.1f%%",
       100 * storm.cpu_share, 100 * quiet.cpu_share, 100 * bound);
+  // Under Wine most of a walk is the server's: the time the program kept others waiting shows it.
+  Log("     time spent waiting for the program's answers: %.1f%% in the storm, %.1f%% quiet", 100 * storm.held_share,
+      100 * quiet.held_share);
   // A walk holds every answer back: at 1,000 windows under Wine it alone may take longer.
   Goal("storm_answer<=100ms", answer.max <= 100,
        Format("longest answer %.1f ms, median %.2f ms (quiet: longest %.1f ms; a refresh %.1f ms)", answer.max,
