@@ -38,6 +38,8 @@ TForm1::TForm1() : lv1(platform::Current()) {
   PixelsPerInch = 96;
   OnCreate = [this](vcl::TObject* s) { FormCreate(s); };
   OnPaint = [this](vcl::TObject* s) { FormPaint(s); };
+  OnActivate = [this](vcl::TObject* s) { FormActivate(s); };
+  OnDesktopChange = [this](vcl::TObject* s) { FormDesktopChange(s); };
   OnClose = [this](vcl::TObject* s, vcl::TCloseAction& a) { FormClose(s, a); };
 
   lv1.Left = 0, lv1.Top = 32, lv1.Width = 452, lv1.Height = 223, lv1.TabOrder = 0;
@@ -76,6 +78,13 @@ void TForm1::FormCreate(vcl::TObject*) { HotKeys.Claim(); }
 
 void TForm1::FormPaint(vcl::TObject*) { ListWindows(false, false); }
 
+// Before the user can click a row: a desktop that tells of no change (an
+// uncovered form that is not repainted, a system that sends no events) is
+// looked at when the user comes back.
+void TForm1::FormActivate(vcl::TObject*) { ListWindows(false, false); }
+
+void TForm1::FormDesktopChange(vcl::TObject*) { ListWindows(false, false); }
+
 void TForm1::FormClose(vcl::TObject*, vcl::TCloseAction&) { HotKeys.Release(); }
 
 void TForm1::btn3Click(vcl::TObject*) {
@@ -91,4 +100,5 @@ void TForm1::btn6Click(vcl::TObject*) { windowlist::ReleaseSelected(platform::Cu
 void TForm1::ListWindows(bool ClearFirst, bool SelectForeground) {
   windowlist::ListWindows(platform::Current(), Handle(), lv1.Items, CurWnd, CurItem, ClearFirst,
                           SelectForeground);
+  DesktopSeen();  // a change waiting for its refresh is in the list now
 }

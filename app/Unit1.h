@@ -38,6 +38,8 @@ class TForm1 : public vcl::TForm {
 
   void FormCreate(vcl::TObject* Sender);
   void FormPaint(vcl::TObject* Sender);
+  void FormActivate(vcl::TObject* Sender);
+  void FormDesktopChange(vcl::TObject* Sender);
   void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action);
   void btn3Click(vcl::TObject* Sender);
   void btn4Click(vcl::TObject* Sender);

@@ -45,18 +45,35 @@ Hwnd SimDesktop::CreateWindowWithHandle(Hwnd hwnd, std::string title, std::uint3
   if (hwnd == 0 || Exists(hwnd)) throw std::invalid_argument("handle in use");
   z_.push_front(hwnd);
   windows_[hwnd] = Window{style, std::move(title), thread, z_.begin(), {}, {}, {}, false, {}, false};
+  Notify(SimEvent::kCreate, hwnd, thread);
+  if (style & kWsVisible) Notify(SimEvent::kShow, hwnd, thread);
   return hwnd;
+}
+
+int SimDesktop::Watch(Watcher watcher) {
+  watchers_[next_watcher_] = std::move(watcher);
+  return next_watcher_++;
+}
+
+void SimDesktop::Notify(SimEvent event, Hwnd hwnd, ThreadId thread) {
+  if (thread == kUiThread) return;
+  auto watchers = watchers_;  // a watcher may stop watching meanwhile
+  for (auto& [id, watcher] : watchers) watcher(event, hwnd);
 }
 
 void SimDesktop::DestroyWindow(Hwnd hwnd) {
   Window* w = Find(hwnd);
   if (!w) return;
   for (auto& [atom, data] : w->props) ReleaseAtom(atom);  // the system removes what is left
+  ThreadId thread = w->thread;
+  bool visible = (w->style & kWsVisible) != 0;
   z_.erase(w->z);
   windows_.erase(hwnd);
   if (foreground_ == hwnd) foreground_ = 0;
   std::erase_if(hot_keys_, [&](const Registration& k) { return k.hwnd == hwnd; });
-  std::erase_if(timers_, [&](const auto& t) { return t.first == hwnd; });
+  std::erase_if(timers_, [&](const auto& t) { return t.first.first == hwnd; });
+  if (visible) Notify(SimEvent::kHide, hwnd, thread);
+  Notify(SimEvent::kDestroy, hwnd, thread);
 }
 
 void SimDesktop::BringToFront(Hwnd hwnd) {
@@ -68,11 +85,23 @@ void SimDesktop::SendToBack(Hwnd hwnd) {
 }
 
 void SimDesktop::SetTitle(Hwnd hwnd, std::string title) {
-  if (Window* w = Find(hwnd)) w->title = std::move(title);
+  Window* w = Find(hwnd);
+  if (!w) return;
+  w->title = std::move(title);
+  Notify(SimEvent::kNameChange, hwnd, w->thread);
 }
 
 void SimDesktop::SetStyle(Hwnd hwnd, std::uint32_t style) {
-  if (Window* w = Find(hwnd)) w->style = style;
+  Window* w = Find(hwnd);
+  if (!w) return;
+  std::uint32_t was = w->style;
+  w->style = style;
+  if ((was ^ style) & kWsVisible) Notify(style & kWsVisible ? SimEvent::kShow : SimEvent::kHide, hwnd, w->thread);
+}
+
+void SimDesktop::SetForeground(Hwnd hwnd) {
+  foreground_ = hwnd;
+  if (Window* w = Find(hwnd)) Notify(SimEvent::kForeground, hwnd, w->thread);
 }
 
 void SimDesktop::RefuseProps(Hwnd hwnd, bool refuse) {
@@ -256,12 +285,15 @@ Hwnd SimDesktop::GetForegroundWindow() {
 void SimDesktop::ApplyShow(Hwnd hwnd, int cmd) {
   Window* w = Find(hwnd);
   if (!w) return;
+  bool was_visible = (w->style & kWsVisible) != 0;
   if (cmd == kSwHide) {
-    w->style &= ~0x10000000u;
+    w->style &= ~kWsVisible;
     if (foreground_ == hwnd) foreground_ = 0;
   } else if (cmd == kSwShow) {
-    w->style |= 0x10000000u;
+    w->style |= kWsVisible;
   }
+  bool visible = (w->style & kWsVisible) != 0;
+  if (visible != was_visible) Notify(visible ? SimEvent::kShow : SimEvent::kHide, hwnd, w->thread);
 }
 
 bool SimDesktop::ShowWindow(Hwnd hwnd, int cmd) {
@@ -388,9 +420,9 @@ bool SimDesktop::UnregisterHotKey(Hwnd hwnd, int id) {
   return true;
 }
 
-bool SimDesktop::SetTimer(Hwnd hwnd, std::uintptr_t id, unsigned) {
+bool SimDesktop::SetTimer(Hwnd hwnd, std::uintptr_t id, unsigned ms) {
   if (Failing(SimCall::SetTimer) || !Exists(hwnd)) return false;
-  timers_.insert({hwnd, id});
+  timers_[{hwnd, id}] = ms;
   return true;
 }
 
@@ -414,6 +446,11 @@ Hwnd SimDesktop::FindTopLevel(Hwnd after, const wchar_t* cls, const wchar_t* cap
     if ((!cls || w.cls == cls) && (!caption || w.caption == caption)) return *it;
   }
   return 0;
+}
+
+unsigned SimDesktop::TimerInterval(Hwnd hwnd, std::uintptr_t id) const {
+  auto it = timers_.find({hwnd, id});
+  return it == timers_.end() ? 0 : it->second;
 }
 
 }  // namespace platform

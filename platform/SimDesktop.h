@@ -48,6 +48,9 @@ struct SimKey {
   bool sent = false;
   bool operator==(const SimKey&) const = default;
 };
+// What an out-of-context WinEvent hook of the program is told: a top-level
+// window made, destroyed, shown, hidden or retitled, or the foreground moved.
+enum class SimEvent { kCreate, kDestroy, kShow, kHide, kNameChange, kForeground };
 
 struct HotKeyOwner {
   Hwnd hwnd;
@@ -74,11 +77,11 @@ class SimDesktop final : public WindowSystem {
   void SendToBack(Hwnd hwnd);
   void SetTitle(Hwnd hwnd, std::string title);
   void SetStyle(Hwnd hwnd, std::uint32_t style);
-  void SetForeground(Hwnd hwnd) { foreground_ = hwnd; }
   // What FindWindowExW matches: the class and the caption in Unicode.
   void SetClass(Hwnd hwnd, std::wstring cls, std::wstring caption);
   // A window of a higher integrity level: SetPropA and RemovePropA on it are denied.
   void RefuseProps(Hwnd hwnd, bool refuse = true);
+  void SetForeground(Hwnd hwnd);
   // A hung thread answers no message; async commands wait in its queue.
   void SetHung(ThreadId thread, bool hung);
   void Fail(SimCall call, bool fail = true, SimFailure how = SimFailure::kReturns);
@@ -90,6 +93,13 @@ class SimDesktop final : public WindowSystem {
   // window, which arms its menu when ALT is released with no other key
   // pressed since ALT went down.
   void SetKeyDown(unsigned vk, bool down);
+  // The clock moves only when told: a test makes a call take time with it.
+  void Elapse(std::uint32_t ms) { now_ms_ += ms; }
+  // A watcher hears the events of other processes' windows (the hook skips
+  // the program's own process: windows of kUiThread), as they happen.
+  using Watcher = std::function<void(SimEvent event, Hwnd hwnd)>;
+  int Watch(Watcher watcher);
+  void Unwatch(int id) { watchers_.erase(id); }
   // Runs after every GetWindow call, to change the desktop mid-walk.
   std::function<void(Hwnd result)> after_get_window;
 
@@ -105,6 +115,7 @@ class SimDesktop final : public WindowSystem {
   // The owner of a key combination; kModNoRepeat is no part of it.
   std::optional<HotKeyOwner> HotKey(unsigned modifiers, unsigned vk) const;
   bool TimerRunning(Hwnd hwnd, std::uintptr_t id) const { return timers_.count({hwnd, id}) != 0; }
+  unsigned TimerInterval(Hwnd hwnd, std::uintptr_t id) const;  // ms; 0 when it does not run
   std::size_t HotKeyCount() const { return hot_keys_.size(); }
   // The keystrokes the window received, in order.
   std::vector<SimKey> KeysReceived(Hwnd hwnd) const;
@@ -138,6 +149,7 @@ class SimDesktop final : public WindowSystem {
   bool SetPropA(Hwnd hwnd, const char* name, std::uintptr_t data) override;
   std::uintptr_t GetPropA(Hwnd hwnd, const char* name) override;
   std::uintptr_t RemovePropA(Hwnd hwnd, const char* name) override;
+  std::uint32_t TickCount() override { return now_ms_; }
 
  protected:
   void FoldCaseInCodePage(std::string_view text, std::string& folded) const override;
@@ -167,6 +179,7 @@ class SimDesktop final : public WindowSystem {
   };
 
   bool Failing(SimCall call) const;
+  void Notify(SimEvent event, Hwnd hwnd, ThreadId thread);
   Window* Find(Hwnd hwnd);
   void ApplyShow(Hwnd hwnd, int cmd);
   void Keystroke(SimKey key);
@@ -186,8 +199,11 @@ class SimDesktop final : public WindowSystem {
   std::map<SimCall, SimFailure> failing_;
   bool refuse_no_repeat_ = false;
   std::set<unsigned> keys_down_;
-  std::set<std::pair<Hwnd, std::uintptr_t>> timers_;
+  std::map<std::pair<Hwnd, std::uintptr_t>, unsigned> timers_;  // interval in ms
+  std::uint32_t now_ms_ = 0;
   int get_window_calls_ = 0;
+  std::map<int, Watcher> watchers_;
+  int next_watcher_ = 1;
 };
 
 }  // namespace platform

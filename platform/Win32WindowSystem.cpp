@@ -159,4 +159,8 @@ std::uintptr_t Win32WindowSystem::RemovePropA(Hwnd hwnd, const char* name) {
   return reinterpret_cast<std::uintptr_t>(::RemovePropA(ToHWND(hwnd), name));
 }
 
+std::uint32_t Win32WindowSystem::TickCount() {
+  return ::GetTickCount();
+}
+
 }  // namespace platform

@@ -33,6 +33,7 @@ class Win32WindowSystem final : public WindowSystem {
   bool SetPropA(Hwnd hwnd, const char* name, std::uintptr_t data) override;
   std::uintptr_t GetPropA(Hwnd hwnd, const char* name) override;
   std::uintptr_t RemovePropA(Hwnd hwnd, const char* name) override;
+  std::uint32_t TickCount() override;
 
  protected:
   void FoldCaseInCodePage(std::string_view text, std::string& folded) const override;

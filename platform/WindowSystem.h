@@ -111,6 +111,8 @@ class WindowSystem : public TextRules {
   // 0 when the window has no such property.
   virtual std::uintptr_t GetPropA(Hwnd hwnd, const char* name) = 0;
   virtual std::uintptr_t RemovePropA(Hwnd hwnd, const char* name) = 0;
+  // GetTickCount: milliseconds, wrapping.
+  virtual std::uint32_t TickCount() = 0;
 };
 
 // Shows or hides without ever waiting on another thread, so a hung

@@ -125,11 +125,17 @@ EOF
 # refresh (the form invalidated), a repaint from outside (InvalidateRect +
 # UpdateWindow) and a rebuild against the literal walk (GetWindow +
 # GetWindowInfo + GetWindowTextA) over the same windows in the same round.
+# Then a storm: the 1,000 windows retitled 20 times a second, with a window
+# made and destroyed and one hidden and shown again on each of their threads
+# every round, for 6 s after 3 quiet ones; the program is sent a WM_NULL every
+# 20 ms and its CPU time read (GetProcessTimes), and a hook like the
+# program's counts the events this Wine delivers.
 # Goals: to a filled list at most 1.2x the empty program (the fastest of ten
 # starts each, as load only adds time); refresh and rebuild at most 1.2x the
-# literal walk; a repaint from outside at most 0.6x (medians of the rounds).
+# literal walk; a repaint from outside at most 0.6x (medians of the rounds);
+# in the storm every answer within 100 ms and at most 25% of one core.
 wine_section() {
-  echo "== wine: the program under Wine, start-up and 1,000 windows =="
+  echo "== wine: the program under Wine, start-up, 1,000 windows and a storm of their events =="
   local build
   build=$("$ROOT/scripts/e2e-build-dir.sh")
   if ! { cmake --preset "${build#build/}" >"$OUT/wine-build.log" 2>&1 &&

@@ -1,6 +1,9 @@
 // The simulated desktop behaves like the window manager where tests rely on it.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "platform/SimDesktop.h"
 
 namespace platform {
@@ -81,6 +84,59 @@ TEST(SimDesktopTest, ANamedPropertyHoldsOneAtomReferenceWhileItIsThere) {
   EXPECT_FALSE(d.SetPropA(high, "Mark", 1));
   EXPECT_EQ(d.AtomRefs("Mark"), 0);
   EXPECT_TRUE(d.Props(high).empty());
+}
+
+// What a step tells the watcher, as an out-of-context hook that skips its
+// own process is told: "+" create, "-" destroy, "s" show, "h" hide,
+// "n" retitle, "f" foreground.
+TEST(SimDesktopTest, AWatcherHearsOtherProcessesWindowsOnly) {
+  struct Step {
+    const char* name;
+    std::function<void(SimDesktop&, Hwnd other, Hwnd own)> act;
+    const char* heard;
+  };
+  const Step steps[] = {
+      {"a visible window made", [](SimDesktop& d, Hwnd, Hwnd) { d.CreateWindow("new"); }, "+s"},
+      {"a hidden window made", [](SimDesktop& d, Hwnd, Hwnd) { d.CreateWindow("new", kQualifyingStyle & ~kWsVisible); }, "+"},
+      {"hidden, hidden again, shown", [](SimDesktop& d, Hwnd o, Hwnd) {
+         d.ShowWindowAsync(o, kSwHide);
+         d.ShowWindow(o, kSwHide);
+         d.ShowWindow(o, kSwShow);
+       }, "hs"},
+      {"the style's visible bit", [](SimDesktop& d, Hwnd o, Hwnd) { d.SetStyle(o, SimDesktop::kFixedFrameStyle & ~kWsVisible); }, "h"},
+      {"retitled", [](SimDesktop& d, Hwnd o, Hwnd) { d.SetTitle(o, "other 2"); }, "n"},
+      {"brought to the foreground", [](SimDesktop& d, Hwnd o, Hwnd) { d.SetForeground(o); }, "f"},
+      {"destroyed", [](SimDesktop& d, Hwnd o, Hwnd) { d.DestroyWindow(o); }, "h-"},
+      {"a hung window's hide, when it answers", [](SimDesktop& d, Hwnd o, Hwnd) {
+         ThreadId t = d.NewThread();
+         Hwnd frozen = d.CreateWindow("frozen", kQualifyingStyle & ~kWsVisible, t);
+         d.SetHung(t, true);
+         d.ShowWindowAsync(frozen, kSwShow);
+         d.SetTitle(o, "other");
+         d.SetHung(t, false);
+       }, "+ns"},
+      {"the program's own windows", [](SimDesktop& d, Hwnd, Hwnd own) {
+         d.SetTitle(own, "mine");
+         d.ShowWindow(own, kSwHide);
+         d.ShowWindow(own, kSwShow);
+         d.SetForeground(own);
+         d.DestroyWindow(d.CreateWindow("notice", kQualifyingStyle, SimDesktop::kUiThread));
+         d.DestroyWindow(own);
+       }, ""},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    SimDesktop d;
+    Hwnd other = d.CreateWindow("other");
+    Hwnd own = d.CreateWindow("form", SimDesktop::kFixedFrameStyle, SimDesktop::kUiThread);
+    std::string heard;
+    int id = d.Watch([&](SimEvent e, Hwnd) { heard += "+-shnf"[static_cast<int>(e)]; });
+    step.act(d, other, own);
+    EXPECT_EQ(heard, step.heard);
+    d.Unwatch(id);
+    d.CreateWindow("after");
+    EXPECT_EQ(heard, step.heard);
+  }
 }
 
 }  // namespace

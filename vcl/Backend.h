@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include "vcl/Forms.h"
@@ -18,6 +19,11 @@ platform::Hwnd CreateListView(TForm& parent, TListView& view);
 // Rows were added or cleared: new count, selection pushed again.
 void ListViewReset(TListView& view);
 void ListViewRowChanged(TListView& view, std::size_t index);
+// Until the scope ends, tells form.DesktopChanged() of changes to other
+// programs' top-level windows and of the foreground moving.
+std::unique_ptr<TDesktopWatch> WatchDesktop(TForm& form);
+// The primary mouse button is held down on one of the form's controls.
+bool MouseHeld(TForm& form);
 void RunMessageLoop(TApplication& app, TForm& main);
 void ShowException(const std::string& text);
 void ShowNotice(const std::wstring& title, const std::wstring& text);

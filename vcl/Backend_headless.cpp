@@ -12,6 +12,7 @@ namespace {
 platform::SimDesktop* desktop = nullptr;
 std::map<platform::Hwnd, headless::ListViewState> list_views;
 platform::Hwnd focus = 0;
+platform::Hwnd capture = 0;  // the control the mouse is held down on
 platform::Hwnd last_control = 0x7F000000;  // child windows, which the simulated desktop does not keep
 std::string last_error;
 std::vector<std::wstring> notices;
@@ -51,6 +52,7 @@ void headless::Attach(platform::SimDesktop* d) {
   platform::SetCurrent(d);
   list_views.clear();
   focus = 0;
+  capture = 0;
   last_error.clear();
   notices.clear();
 }
@@ -68,6 +70,16 @@ void headless::ClickItem(TListView& view, std::size_t index, bool ctrl) {
 void headless::Click(TButton& button) {
   focus = button.Handle();
   button.Click();
+}
+
+void headless::HoldMouse(TListView& view, bool held) {
+  if (held) focus = view.Handle();
+  capture = held ? view.Handle() : 0;
+}
+
+void headless::FireTimer(TForm& form, std::uintptr_t id) {
+  if (!Desktop().TimerRunning(form.Handle(), id)) return;
+  if (!form.DoTimer(id)) form.Perform(platform::kWmTimer, id);
 }
 
 platform::Hwnd headless::Focus() { return focus; }
@@ -113,6 +125,25 @@ void ListViewRowChanged(TListView& view, std::size_t index) {
   SetItem(view, index, view.Source().Selected(index));
   Draw(view, index);
 }
+
+namespace {
+// The simulated desktop already leaves out the program's own windows, as
+// the hook's flag does, and has top-level windows only.
+class SimWatch final : public TDesktopWatch {
+ public:
+  SimWatch(platform::SimDesktop& desktop, TForm& form)
+      : desktop_(desktop), id_(desktop.Watch([&form](platform::SimEvent, platform::Hwnd) { form.DesktopChanged(); })) {}
+  ~SimWatch() override { desktop_.Unwatch(id_); }
+
+ private:
+  platform::SimDesktop& desktop_;
+  int id_;
+};
+}  // namespace
+
+std::unique_ptr<TDesktopWatch> WatchDesktop(TForm& form) { return std::make_unique<SimWatch>(Desktop(), form); }
+
+bool MouseHeld(TForm& form) { return capture != 0 && form.FindListView(capture) != nullptr; }
 
 void RunMessageLoop(TApplication&, TForm&) {}
 void ShowException(const std::string& text) { last_error = text; }

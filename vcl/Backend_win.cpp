@@ -207,8 +207,9 @@ LRESULT OnActivate(HWND hwnd, FormWindow& window, WPARAM wparam, LPARAM lparam) 
   if (LOWORD(wparam) == WA_INACTIVE) {
     HWND focus = GetFocus();
     if (focus && IsChild(hwnd, focus)) window.focus = focus;
-  } else if (!HIWORD(wparam) && RestoreFocus(hwnd, window)) {
-    return 0;
+  } else {
+    window.form->DoActivate();  // a click that activates comes after this
+    if (!HIWORD(wparam) && RestoreFocus(hwnd, window)) return 0;
   }
   return DefWindowProcW(hwnd, WM_ACTIVATE, wparam, lparam);
 }
@@ -237,6 +238,7 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   TForm* form = window ? window->form : nullptr;
   if (!form) return DefWindowProcW(hwnd, msg, wparam, lparam);
   return Guarded([&]() -> LRESULT {
+    if (msg == WM_TIMER && form->DoTimer(wparam)) return 0;
     if (form->HasMessageHandler(msg)) return form->Perform(msg, wparam, lparam);
     switch (msg) {
       case WM_CREATE: window->font = FormFont(*form); return 0;
@@ -258,6 +260,52 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     return DefWindowProcW(hwnd, msg, wparam, lparam);
   });
 }
+
+// The forms that watch the desktop: a WinEvent callback has no context of its own.
+std::vector<TForm*>& DesktopWatchers() {
+  static auto* forms = new std::vector<TForm*>;
+  return *forms;
+}
+
+// Top-level windows only; a destroyed window can no longer tell what it was.
+bool IsTopLevelEvent(DWORD event, HWND hwnd, LONG object, LONG child) {
+  if (!hwnd || object != OBJID_WINDOW || child != CHILDID_SELF) return false;
+  HWND parent = GetAncestor(hwnd, GA_PARENT);
+  return parent ? parent == GetDesktopWindow() : event == EVENT_OBJECT_DESTROY;
+}
+
+// Out of context: called from this thread's message loop, never inside
+// another program, and it only starts the form's delay.
+void CALLBACK OnWinEvent(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
+  if (!IsTopLevelEvent(event, hwnd, object, child)) return;
+  for (TForm* form : DesktopWatchers()) Guarded([form] { return form->DesktopChanged(), LRESULT{0}; });
+}
+
+// Windows made, destroyed, shown, hidden or retitled, and the foreground,
+// of every process but this one.
+class DesktopHooks final : public TDesktopWatch {
+ public:
+  explicit DesktopHooks(TForm& form) : form_(form) {
+    DesktopWatchers().push_back(&form);
+    const DWORD ranges[3][2] = {{EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND},
+                                {EVENT_OBJECT_CREATE, EVENT_OBJECT_HIDE},
+                                {EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE}};
+    for (int i = 0; i < 3; ++i)
+      hooks_[i] = SetWinEventHook(ranges[i][0], ranges[i][1], nullptr, OnWinEvent, 0, 0,
+                                  WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
+  }
+  ~DesktopHooks() override {
+    for (HWINEVENTHOOK hook : hooks_)
+      if (hook) UnhookWinEvent(hook);
+    std::erase(DesktopWatchers(), &form_);
+  }
+  DesktopHooks(const DesktopHooks&) = delete;
+  DesktopHooks& operator=(const DesktopHooks&) = delete;
+
+ private:
+  TForm& form_;
+  HWINEVENTHOOK hooks_[3] = {};
+};
 
 LRESULT CALLBACK ApplicationProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   TForm* main = Application.MainForm;
@@ -303,6 +351,15 @@ HWND CreateChild(TForm& parent, TControl& control, DWORD ex_style, const wchar_t
                               GetModuleHandleW(nullptr), nullptr);
   SendMessageW(hwnd, WM_SETFONT, SendMessageW(ToHWND(parent.Handle()), WM_GETFONT, 0, 0), FALSE);
   return hwnd;
+}
+
+// The control the primary button last went down on: Wine's list view takes
+// no capture for a press on a row, so the press is noted as it comes.
+HWND pressed_on = nullptr;
+
+void NotePress(const MSG& msg) {
+  if (msg.message == WM_LBUTTONDOWN || msg.message == WM_LBUTTONDBLCLK) pressed_on = msg.hwnd;
+  if (msg.message == WM_LBUTTONUP) pressed_on = nullptr;
 }
 
 struct Notice {
@@ -403,6 +460,16 @@ void ListViewRowChanged(TListView& view, std::size_t index) {
   control.RedrawItems(i, i);
 }
 
+std::unique_ptr<TDesktopWatch> WatchDesktop(TForm& form) { return std::make_unique<DesktopHooks>(form); }
+
+bool MouseHeld(TForm& form) {
+  HWND form_hwnd = ToHWND(form.Handle());
+  HWND held = GetCapture();
+  if (held && IsChild(form_hwnd, held)) return true;
+  int button = GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;  // the primary one
+  return pressed_on && IsChild(form_hwnd, pressed_on) && (GetAsyncKeyState(button) & 0x8000);
+}
+
 void RunMessageLoop(TApplication& app, TForm& main) {
   HWND form = ToHWND(main.Handle());
   ShowWindow(ToHWND(app.Handle()), SW_SHOWNORMAL);
@@ -415,6 +482,7 @@ void RunMessageLoop(TApplication& app, TForm& main) {
   AtExit unhook{[&] { UnhookWindowsHookEx(hook); }};
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    NotePress(msg);
     if (IsDialogMessageW(form, &msg)) continue;  // Tab moves between controls
     TranslateMessage(&msg);
     DispatchMessageW(&msg);

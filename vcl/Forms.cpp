@@ -1,9 +1,11 @@
 #include "vcl/Forms.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "vcl/AtExit.h"
 #include "vcl/Backend.h"
+#include "platform/Current.h"
 
 namespace vcl {
 
@@ -43,6 +45,7 @@ void TListView::ItemChanged(std::size_t index) {
 TForm::TForm() = default;
 
 TForm::~TForm() {
+  desktop_watch_.reset();
   if (handle_) backend::DestroyFormWindow(*this, handle_);
 }
 
@@ -51,6 +54,7 @@ platform::Hwnd TForm::Handle() {
   platform::Hwnd owner = owned_by_application_ ? Application.Handle() : 0;
   handle_ = backend::CreateFormWindow(*this, owner);
   for (TControl* c : controls_) c->CreateHandle(*this);
+  if (OnDesktopChange) desktop_watch_ = backend::WatchDesktop(*this);
   return handle_;
 }
 
@@ -72,6 +76,40 @@ std::intptr_t TForm::Perform(unsigned msg, std::uintptr_t wparam, std::intptr_t 
 
 void TForm::DoCreate() {
   if (OnCreate) OnCreate(this);
+}
+
+void TForm::DoActivate() {
+  if (OnActivate) OnActivate(this);
+}
+
+// Without the timer nothing is raised: the next paint or activation looks.
+void TForm::DesktopChanged() {
+  if (desktop_change_due_ || !handle_ || closed_) return;
+  desktop_change_due_ = platform::Current().SetTimer(handle_, kDesktopChangeTimer, desktop_change_delay_);
+}
+
+void TForm::DesktopSeen() {
+  if (!desktop_change_due_) return;
+  desktop_change_due_ = false;
+  platform::Current().KillTimer(handle_, kDesktopChangeTimer);
+}
+
+// Rows must not move under a click or a drag: while the mouse is held the
+// timer just comes again. The delay ends before the handler runs, so that
+// one that throws is not raised again and again.
+bool TForm::DoTimer(std::uintptr_t id) {
+  if (id != kDesktopChangeTimer) return false;
+  if (!desktop_change_due_) {
+    platform::Current().KillTimer(handle_, id);  // posted by someone else, or left over
+    return true;
+  }
+  if (backend::MouseHeld(*this)) return true;
+  DesktopSeen();
+  platform::WindowSystem& ws = platform::Current();
+  std::uint32_t start = ws.TickCount();
+  AtExit took{[&] { desktop_change_delay_ = std::max(kDesktopChangeDelayMs, 3 * (ws.TickCount() - start)); }};
+  if (OnDesktopChange) OnDesktopChange(this);
+  return true;
 }
 
 void TForm::DoPaint() {

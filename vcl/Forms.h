@@ -118,6 +118,12 @@ class TFormPart {
   virtual bool Dispatch(TMessage& message) = 0;
 };
 
+// A scope in which the backend watches the desktop for a form.
+class TDesktopWatch {
+ public:
+  virtual ~TDesktopWatch() = default;
+};
+
 enum class TBorderStyle { bsSingle };
 enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4 };
 
@@ -134,8 +140,18 @@ class TForm : public TObject {
   std::wstring FontName = L"MS Sans Serif";
   int FontHeight = -13;
   int PixelsPerInch = 96;
-  TNotifyEvent OnCreate, OnPaint;
+  TNotifyEvent OnCreate, OnPaint, OnActivate;
   TCloseEvent OnClose;
+  // Another program's top-level window was made, destroyed, shown, hidden or
+  // retitled, or the foreground moved: raised once per burst of such
+  // changes, a delay after its first, and not while the mouse is held down
+  // on one of the form's controls. The delay is kDesktopChangeDelayMs, or
+  // three times as long as the handler last took, so that a storm of
+  // changes keeps it busy a quarter of the time at most. Set before the
+  // window is made.
+  TNotifyEvent OnDesktopChange;
+  static constexpr std::uintptr_t kDesktopChangeTimer = 0x4F44;  // apart from the program's own timers
+  static constexpr unsigned kDesktopChangeDelayMs = 100;
 
   // The window is made on first use.
   platform::Hwnd Handle();
@@ -157,6 +173,15 @@ class TForm : public TObject {
   void DoPaint();
   bool DoClose();  // true when the form may close
   void DoCreate();
+  void DoActivate();
+  // The backend's watch saw the desktop change: the first change of a burst
+  // starts the delay, later ones cost nothing.
+  void DesktopChanged();
+  // The owner has just looked at the whole desktop: the changes so far need
+  // no other look.
+  void DesktopSeen();
+  // A WM_TIMER came: true when it was the framework's own.
+  bool DoTimer(std::uintptr_t id);
   // The program ends without the form being closed (a WM_QUIT from another
   // program, the session ending): OnClose runs all the same, once.
   void CloseForExit();
@@ -185,6 +210,9 @@ class TForm : public TObject {
   platform::Hwnd handle_ = 0;
   bool owned_by_application_ = false;  // the main form, on the taskbar through the application window
   bool closed_ = false;  // OnClose let it close
+  bool desktop_change_due_ = false;  // the delay runs
+  unsigned desktop_change_delay_ = kDesktopChangeDelayMs;
+  std::unique_ptr<TDesktopWatch> desktop_watch_;
   std::vector<TControl*> controls_;  // in tab order
   std::vector<TButton*> buttons_;
   std::vector<TListView*> list_views_;

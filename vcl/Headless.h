@@ -17,6 +17,7 @@ class SimDesktop;
 
 namespace vcl {
 class TButton;
+class TForm;
 class TListView;
 }  // namespace vcl
 
@@ -43,6 +44,12 @@ const ListViewState& ListView(const TListView& view);
 
 // A mouse click on a row, with CTRL held or not; the list view takes the focus.
 void ClickItem(TListView& view, std::size_t index, bool ctrl = false);
+// The left mouse button pressed on the list view and held, or released:
+// the control has the mouse capture meanwhile.
+void HoldMouse(TListView& view, bool held);
+// The form's timer id elapses, if it runs: the framework's own timer or a
+// WM_TIMER to the form's handlers.
+void FireTimer(TForm& form, std::uintptr_t id);
 // A mouse click on a button: it takes the focus and runs OnClick.
 void Click(TButton& button);
 // The control with the keyboard focus; 0 for none.

@@ -14,11 +14,11 @@ namespace {
 std::vector<std::string> g_figures;
 int g_problems = 0;
 
+}  // namespace
+
 void Figure(const std::string& name, double value) {
   g_figures.push_back(Format("FIGURE %s %.3f", name.c_str(), value));
 }
-
-}  // namespace
 
 double NowMs() {
   static const double freq = [] {

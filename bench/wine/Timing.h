@@ -17,6 +17,8 @@ Stats Of(std::vector<double> v);
 
 // One line of the table, and the median (and min) as figures; unit "x" for a ratio.
 Stats Record(const std::string& name, const std::vector<double>& samples, const char* unit = "ms");
+// A single value as a figure line.
+void Figure(const std::string& name, double value);
 void Goal(const std::string& name, bool pass, const std::string& detail);
 std::string Format(const char* fmt, ...) __attribute__((format(__MINGW_PRINTF_FORMAT, 1, 2)));
 void PrintFigures();

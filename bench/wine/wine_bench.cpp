@@ -3,7 +3,9 @@
 // - with many windows listed, the walk with the literal calls (GetWindow + GetWindowInfo +
 //   GetWindowTextA) as the baseline, the same walk reading the style with GetWindowLongW,
 //   a refresh (the form invalidated, the program takes its paint), a repaint from outside
-//   (InvalidateRect + UpdateWindow) and a rebuild (the button's WM_COMMAND).
+//   (InvalidateRect + UpdateWindow) and a rebuild (the button's WM_COMMAND);
+// - a storm: the same windows retitled 20 times a second, others coming, going, hiding and
+//   showing: how long the program takes to answer and its share of one core.
 //   wine_bench.exe [--shot-flag FLAG] [--windows N] [--reps N] [--starts N] EMPTY_EXE ORVEXA_EXE
 //   wine_bench.exe --targets N READY_EVENT QUIT_EVENT      (child, see below)
 // Prints a table, goal lines and figure lines (Timing.h), then "1 passed, 0 failed" when
@@ -16,6 +18,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -60,10 +63,72 @@ DWORD WINAPI CreateTargets(void* p) {
   return 0;
 }
 
+// ------------------------------------------------------------------ child: the storm
+// Rounds on each target thread, run on that thread so that nothing waits on another: windows
+// retitled (to their own titles: no row changes), windows that come and go, and one window
+// hidden and shown again. Between them, every event an out-of-context hook can hear. Under
+// Wine a thread retitles some 200 of its windows a second (the taskbar follows each title),
+// so a round retitles a slice and the rounds keep their pace.
+constexpr double kStormRoundMs = 50;  // 20 rounds a second
+constexpr int kRetitlesPerRound = 12;
+constexpr int kPassingPerRound = 5;
+
+BOOL CALLBACK AddTitled(HWND hwnd, LPARAM lp) {
+  if (GetWindowTextLengthA(hwnd) > 0) reinterpret_cast<std::vector<HWND>*>(lp)->push_back(hwnd);
+  return TRUE;
+}
+
+struct StormThread {
+  w32test::TargetThread* thread = nullptr;
+  volatile LONG busy = 0;  // a round is queued or running: the next one waits
+  std::vector<HWND> windows;
+  std::size_t next = 0;
+  LONG rounds = 0;
+};
+
+void StormRound(void* p) {
+  auto* s = static_cast<StormThread*>(p);
+  if (s->windows.empty()) EnumThreadWindows(GetCurrentThreadId(), AddTitled, reinterpret_cast<LPARAM>(&s->windows));
+  for (int i = 0; i < kRetitlesPerRound && !s->windows.empty(); ++i) {
+    HWND hwnd = s->windows[s->next++ % s->windows.size()];
+    char title[kTitleBuffer];
+    if (GetWindowTextA(hwnd, title, kTitleBuffer) > 0) SetWindowTextA(hwnd, title);
+  }
+  for (int i = 0; i < kPassingPerRound; ++i)
+    DestroyWindow(CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr));
+  if (!s->windows.empty()) {
+    HWND blink = s->windows[s->next % s->windows.size()];
+    ShowWindow(blink, SW_HIDE);
+    ShowWindow(blink, SW_SHOWNA);
+  }
+  ++s->rounds;
+  InterlockedExchange(&s->busy, 0);
+}
+
+// While the storm event is set, a round every 50 ms on each thread that finished its last.
+void Storm(StormThread (&threads)[kTargetThreads], HANDLE storm, HANDLE quit) {
+  double start = NowMs(), next = start;
+  while (WaitForSingleObject(quit, 0) != WAIT_OBJECT_0 && WaitForSingleObject(storm, 0) == WAIT_OBJECT_0) {
+    for (StormThread& s : threads)
+      if (InterlockedCompareExchange(&s.busy, 1, 0) == 0) s.thread->Post(StormRound, &s);
+    next += kStormRoundMs;
+    double wait = next - NowMs();
+    if (wait > 0) Sleep(static_cast<DWORD>(wait));
+  }
+  double seconds = (NowMs() - start) / 1000;
+  double rounds = 0;
+  for (StormThread& s : threads) rounds += s.rounds;
+  rounds /= seconds;
+  Log("     storm for %.1f s, each second: %.1f rounds a thread (goal 20), %.0f windows retitled, "
+      "%.0f made and destroyed, %.0f hidden and shown",
+      seconds, rounds / kTargetThreads, rounds * kRetitlesPerRound, rounds * kPassingPerRound, rounds);
+}
+
 int TargetsMain(int count, const char* ready_name, const char* quit_name) {
   HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, ready_name);
   HANDLE quit = OpenEventA(SYNCHRONIZE, FALSE, quit_name);
-  if (!ready || !quit) return 2;
+  HANDLE storm = OpenEventA(SYNCHRONIZE, FALSE, (std::string(ready_name) + "Storm").c_str());
+  if (!ready || !quit || !storm) return 2;
   w32test::TargetThread threads[kTargetThreads];
   CreateJob jobs[kTargetThreads];
   HANDLE creators[kTargetThreads];
@@ -74,18 +139,25 @@ int TargetsMain(int count, const char* ready_name, const char* quit_name) {
   WaitForMultipleObjects(kTargetThreads, creators, TRUE, INFINITE);
   for (HANDLE h : creators) CloseHandle(h);
   SetEvent(ready);
-  WaitForSingleObject(quit, INFINITE);
+  StormThread storms[kTargetThreads];
+  for (int k = 0; k < kTargetThreads; ++k) storms[k].thread = &threads[k];
+  HANDLE either[2] = {quit, storm};
+  while (WaitForMultipleObjects(2, either, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) {
+    for (StormThread& s : storms) s.rounds = 0;
+    Storm(storms, storm, quit);
+  }
   return 0;  // the threads destroy their windows
 }
 
 struct Targets {
   PROCESS_INFORMATION pi{};
-  HANDLE ready = nullptr, quit = nullptr;
+  HANDLE ready = nullptr, quit = nullptr, storm = nullptr;  // the storm runs while set
 
   bool Start(int count) {
     std::string base = "OrvexaBench" + std::to_string(GetCurrentProcessId());
     ready = CreateEventA(nullptr, TRUE, FALSE, (base + "Ready").c_str());
     quit = CreateEventA(nullptr, TRUE, FALSE, (base + "Quit").c_str());
+    storm = CreateEventA(nullptr, TRUE, FALSE, (base + "ReadyStorm").c_str());
     char self[MAX_PATH];
     GetModuleFileNameA(nullptr, self, MAX_PATH);
     std::string cmd = "\"" + std::string(self) + "\" --targets " + std::to_string(count) + " " + base + "Ready " +
@@ -100,7 +172,7 @@ struct Targets {
     if (!pi.hProcess) return;
     SetEvent(quit);
     if (WaitForSingleObject(pi.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);
-    for (HANDLE h : {pi.hProcess, pi.hThread, ready, quit}) CloseHandle(h);
+    for (HANDLE h : {pi.hProcess, pi.hThread, ready, quit, storm}) CloseHandle(h);
   }
 };
 
@@ -252,7 +324,8 @@ void CheckPaintOver(Program& p) {
 
 // Every round takes each measurement once, so that a busy spell weighs on all alike; the
 // ratios are to the literal walk of the same round.
-void TimeWalks(Program& p, int reps, const std::map<std::string, std::string>& rows) {
+// The median refresh, in ms.
+double TimeWalks(Program& p, int reps, const std::map<std::string, std::string>& rows) {
   Section("walks, refresh, repaint and rebuild");
   std::vector<double> literal, cheap, refresh, repaint, rebuild;
   std::vector<double> cheap_r, refresh_r, repaint_r, rebuild_r, repaint_per_refresh;
@@ -301,6 +374,92 @@ void TimeWalks(Program& p, int reps, const std::map<std::string, std::string>& r
   Goal("refresh<=1.2x_literal_walk", f.median <= 1.2, detail(f, refresh));
   Goal("rebuild<=1.2x_literal_walk", b.median <= 1.2, detail(b, rebuild));
   Goal("repaint<=0.6x_literal_walk", u.median <= 0.6, detail(u, repaint));
+  return Of(refresh).median;
+}
+
+// ------------------------------------------------------------------ the storm, from outside
+// What this Wine tells an out-of-context hook, counted as the program's hook would take it.
+LONG g_heard = 0;
+void CALLBACK CountEvent(HWINEVENTHOOK, DWORD, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
+  if (hwnd && object == OBJID_WINDOW && child == CHILDID_SELF) ++g_heard;
+}
+
+// The user-interface thread does all of the program's work. Wine 8 gave nothing useful for
+// another process's GetProcessTimes (less in a storm than when quiet).
+double CpuMs(HANDLE thread) {
+  FILETIME created, ended, kernel, user;
+  if (!GetThreadTimes(thread, &created, &ended, &kernel, &user)) return -1;
+  auto ms = [](FILETIME f) { return (static_cast<ULONGLONG>(f.dwHighDateTime) << 32 | f.dwLowDateTime) / 1e4; };
+  return ms(kernel) + ms(user);
+}
+
+struct Spell {
+  std::vector<double> answers;  // ms for the program to answer a WM_NULL, every 20 ms
+  double cpu_share = 0;         // of one core, the thread's own: not the Wine server's work for it
+  double held_share = 0;        // of the time, spent waiting for those answers
+  double events_per_s = 0;      // heard by a hook like the program's
+};
+
+Spell Watch(Program& p, double ms) {
+  Spell spell;
+  LONG heard = g_heard;
+  double cpu = CpuMs(p.pi.hThread), start = NowMs();
+  while (NowMs() - start < ms) {
+    double a = NowMs();
+    if (!Need(p.Ask(p.form, WM_NULL) != -1, "the program did not answer within 10 s")) break;
+    spell.answers.push_back(NowMs() - a);
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  }
+  double seconds = (NowMs() - start) / 1000;
+  double used = CpuMs(p.pi.hThread);
+  Need(cpu >= 0 && used >= 0, "the program's CPU time could not be read");
+  spell.cpu_share = (used - cpu) / (seconds * 1000);
+  for (double a : spell.answers) spell.held_share += a / (seconds * 1000);
+  spell.events_per_s = (g_heard - heard) / seconds;
+  return spell;
+}
+
+// The 1,000 windows retitled as fast as Wine lets, with windows coming, going, hiding and showing:
+// the program's answer time and its share of one core, against a quiet spell.
+void TimeStorm(Program& p, Targets& targets, double refresh_ms) {
+  Section("storm");
+  const DWORD ranges[3][2] = {{EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND},
+                              {EVENT_OBJECT_CREATE, EVENT_OBJECT_HIDE},
+                              {EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE}};
+  HWINEVENTHOOK hooks[3];
+  for (int i = 0; i < 3; ++i)
+    hooks[i] = SetWinEventHook(ranges[i][0], ranges[i][1], nullptr, CountEvent, 0, 0,
+                               WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
+  Spell quiet = Watch(p, 3000);
+  SetEvent(targets.storm);
+  Spell storm = Watch(p, 6000);
+  ResetEvent(targets.storm);
+  for (HWINEVENTHOOK h : hooks) UnhookWinEvent(h);
+  Sleep(500);  // the storm's last round and its line
+  Need(p.Count() >= 1000, "rows were lost in the storm");
+  Record("quiet_answer", quiet.answers);
+  Stats answer = Record("storm_answer", storm.answers);
+  Figure("quiet_cpu_share", quiet.cpu_share);
+  Figure("storm_cpu_share", storm.cpu_share);
+  Figure("storm_events_per_s", storm.events_per_s);
+  Figure("storm_held_share", storm.held_share);
+  // A walk, then a delay of 100 ms or three times the walk: the share the design allows.
+  double bound = refresh_ms / (std::max(100.0, 3 * refresh_ms) + refresh_ms);
+  Log("     events heard by a hook like the program's: %.0f a second in the storm, %.0f quiet", storm.events_per_s,
+      quiet.events_per_s);
+  Log("     the program's share of one core: %.1f%% in the storm, %.1f%% quiet; the delays allow %.1f%%",
+      100 * storm.cpu_share, 100 * quiet.cpu_share, 100 * bound);
+  // Under Wine most of a walk is the server's: the time the program kept others waiting shows it.
+  Log("     time spent waiting for the program's answers: %.1f%% in the storm, %.1f%% quiet", 100 * storm.held_share,
+      100 * quiet.held_share);
+  // A walk holds every answer back: at 1,000 windows under Wine it alone may take longer.
+  Goal("storm_answer<=100ms", answer.max <= 100,
+       Format("longest answer %.1f ms, median %.2f ms (quiet: longest %.1f ms; a refresh %.1f ms)", answer.max,
+              answer.median, Of(quiet.answers).max, refresh_ms));
+  Goal("storm_cpu<=25%_of_a_core", storm.cpu_share <= 0.25,
+       Format("%.1f%% of one core in the storm (quiet %.1f%%)", 100 * storm.cpu_share, 100 * quiet.cpu_share));
 }
 
 }  // namespace
@@ -347,7 +506,8 @@ int main(int argc, char** argv) {
     w32test::WaitFor([&] { return GetFileAttributesA(shot_flag.c_str()) != INVALID_FILE_ATTRIBUTES; }, 10000);
   }
   CheckPaintOver(p);
-  TimeWalks(p, reps, rows);
+  double refresh_ms = TimeWalks(p, reps, rows);
+  TimeStorm(p, targets, refresh_ms);
   p.Close();
 
   Section("figures");

@@ -229,10 +229,10 @@ int main(int argc, char** argv) {
   CHECK_EQ(p.Ours(), Row("E2E Mailbox - Inbox", mail));
   ShowWindow(alpha, SW_SHOW);
 
-  Section("only the form's own paint refreshes the list");
+  // A new window is also listed by the desktop watch (watch_e2e), which is
+  // where the list view's own repaint is shown not to walk.
+  Section("the form's paint lists a window opened meanwhile");
   HWND beta = targets.CreateTarget("E2E Beta");
-  RedrawWindow(p.lv, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  CHECK_EQ(p.Ours(), Row("E2E Mailbox - Inbox", mail));
   p.Repaint();
   CHECK_EQ(p.Ours(), Row("E2E Alpha", alpha) + Row("E2E Beta", beta) + Row("E2E Mailbox - Inbox", mail));
 

@@ -17,6 +17,8 @@ namespace {
 
 // Points nowhere in the program's address space.
 const LPARAM kGarbage = 0x1234;
+// vcl::TForm::kDesktopChangeTimer: the form's delay after a desktop change.
+const WPARAM kDesktopChangeTimer = 0x4F44;
 
 struct Hostile {
   const char* name;
@@ -82,6 +84,8 @@ int main(int argc, char** argv) {
       {"WM_NOTIFY posted with a pointer that is not its own", false, WM_NOTIFY, 0, kGarbage},
       {"WM_NOTIFY posted to its list view", true, WM_NOTIFY, 0, kGarbage},
       {"the form's user data overwritten", false, WM_NULL, 0, kGarbage},
+      {"WM_TIMER naming the desktop watch's delay", false, WM_TIMER, kDesktopChangeTimer, 0},
+      {"WM_TIMER naming a callback that is not one", false, WM_TIMER, kDesktopChangeTimer, kGarbage},
   };
   // Renamed before each message: its new row shows the program still lists.
   HWND marker = targets.CreateTarget("E2E Marker");

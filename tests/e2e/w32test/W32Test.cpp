@@ -429,6 +429,19 @@ bool ClickAt(POINT pt) {
     return SendInputs({m, down, up});
 }
 
+bool MouseButtonAt(POINT pt, bool down) {
+    const int vx = GetSystemMetrics(SM_XVIRTUALSCREEN), vy = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    const int cx = GetSystemMetrics(SM_CXVIRTUALSCREEN), cy = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    INPUT m{};
+    m.type = INPUT_MOUSE;
+    m.mi.dx = static_cast<LONG>((pt.x - vx) * 65535LL / (cx > 1 ? cx - 1 : 1));
+    m.mi.dy = static_cast<LONG>((pt.y - vy) * 65535LL / (cy > 1 ? cy - 1 : 1));
+    m.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
+    INPUT button = m;
+    button.mi.dwFlags |= down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+    return SendInputs({m, button});
+}
+
 bool ClickWindowCenter(HWND hwnd) {
     RECT r;
     if (!GetWindowRect(hwnd, &r)) return false;
@@ -441,12 +454,14 @@ constexpr UINT kCreate = WM_APP + 1;
 constexpr UINT kDestroy = WM_APP + 2;
 constexpr UINT kHang = WM_APP + 3;
 constexpr UINT kQuit = WM_APP + 4;
+constexpr UINT kRun = WM_APP + 5;
 const char kTargetClass[] = "W32TestTarget";
 const char kControlClass[] = "W32TestControl";
 
 struct CreateReq {
     const char* title;
     TargetThread::Kind kind;
+    const POINT* at;
 };
 
 LRESULT CALLBACK TargetProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -481,12 +496,16 @@ LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         if (r->kind == K::FixedFrame) style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE;
         if (r->kind == K::Hidden) style = WS_OVERLAPPEDWINDOW;
         const char* title = r->kind == K::Untitled ? "" : r->title;
-        return reinterpret_cast<LRESULT>(CreateWindowExA(0, kTargetClass, title, style, 80 + 30 * i,
-                                                         60 + 30 * i, 360, 200, nullptr, nullptr,
+        const POINT at = r->at ? *r->at : POINT{80 + 30 * i, 60 + 30 * i};
+        return reinterpret_cast<LRESULT>(CreateWindowExA(0, kTargetClass, title, style, at.x, at.y,
+                                                         kTargetWidth, kTargetHeight, nullptr, nullptr,
                                                          GetModuleHandleA(nullptr), nullptr));
     }
     case kDestroy:
         DestroyWindow(reinterpret_cast<HWND>(lp));
+        return 0;
+    case kRun:
+        reinterpret_cast<void (*)(void*)>(wp)(reinterpret_cast<void*>(lp));
         return 0;
     case kHang:
         Sleep(static_cast<DWORD>(wp));  // no message pumping: the thread looks hung
@@ -539,13 +558,17 @@ DWORD WINAPI TargetThread::Main(void* p) {
     return 0;
 }
 
-HWND TargetThread::CreateTarget(const char* ansiTitle, Kind kind) {
-    CreateReq r{ansiTitle, kind};
+HWND TargetThread::CreateTarget(const char* ansiTitle, Kind kind, const POINT* at) {
+    CreateReq r{ansiTitle, kind, at};
     return reinterpret_cast<HWND>(SendMessageA(control_, kCreate, 0, reinterpret_cast<LPARAM>(&r)));
 }
 
 void TargetThread::Destroy(HWND hwnd) { SendMessageA(control_, kDestroy, 0, reinterpret_cast<LPARAM>(hwnd)); }
 
 void TargetThread::Hang(DWORD ms) { PostMessageA(control_, kHang, ms, 0); }
+
+void TargetThread::Post(void (*fn)(void*), void* arg) {
+    PostMessageA(control_, kRun, reinterpret_cast<WPARAM>(fn), reinterpret_cast<LPARAM>(arg));
+}
 
 }  // namespace w32test

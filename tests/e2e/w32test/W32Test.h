@@ -100,12 +100,15 @@ bool HoldAltKey(WORD vk, int repeats);
 bool TypeThroughX(const std::string& shot_flag, const std::string& xdotool_args);
 bool ClickAt(POINT screen);              // left click at absolute screen coordinates
 bool ClickWindowCenter(HWND hwnd);       // hits whatever window is on top at that point
+bool MouseButtonAt(POINT screen, bool down);  // the left button pressed (and held) or released there
 
 // ---- target windows owned by a thread of this process ----
 // Each TargetThread is one thread with its own message loop; make two to hang one while the
 // other keeps answering. Targets of another *process* (e.g. to test cross-process calls while
 // the owner hangs) are simplest as a child copy of the test exe started with a flag, as
 // smoke.cpp does.
+constexpr int kTargetWidth = 360, kTargetHeight = 200;
+
 class TargetThread {
 public:
     enum class Kind {
@@ -119,11 +122,14 @@ public:
     TargetThread(const TargetThread&) = delete;
     TargetThread& operator=(const TargetThread&) = delete;
 
-    // title is ANSI bytes (CreateWindowExA); blocks while the thread hangs.
-    HWND CreateTarget(const char* ansiTitle, Kind kind = Kind::Qualifying);
+    // title is ANSI bytes (CreateWindowExA); blocks while the thread hangs. Placed at `at`
+    // (screen coordinates), else cascaded; kTargetWidth x kTargetHeight.
+    HWND CreateTarget(const char* ansiTitle, Kind kind = Kind::Qualifying, const POINT* at = nullptr);
     void Destroy(HWND hwnd);
     // Returns at once; the thread then sleeps ms without pumping messages (a hung app).
     void Hang(DWORD ms);
+    // Returns at once; the thread then runs fn(arg) between its messages.
+    void Post(void (*fn)(void*), void* arg);
     DWORD ThreadId() const { return tid_; }
 
 private:

@@ -1,0 +1,242 @@
+// The list follows the desktop by itself: changes to other programs'
+// windows and the form's activation refresh it, a burst of changes costs one
+// walk, and the program's own windows cost none.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Unit1.h"
+#include "platform/SimDesktop.h"
+#include "vcl/Headless.h"
+
+namespace {
+
+using platform::Hwnd;
+using platform::SimDesktop;
+constexpr std::uintptr_t kDelay = vcl::TForm::kDesktopChangeTimer;
+
+class DesktopWatchTest : public testing::Test {
+ protected:
+  DesktopWatchTest() { vcl::headless::Attach(&desktop); }
+  ~DesktopWatchTest() override { vcl::headless::Attach(nullptr); }
+
+  std::unique_ptr<TForm1> Start() {
+    auto form = std::make_unique<TForm1>();
+    form->DoCreate();
+    form->DoActivate();  // shown: activated, then painted
+    form->DoPaint();
+    return form;
+  }
+  bool Due(TForm1& form) { return desktop.TimerRunning(form.Handle(), kDelay); }
+  // The delay elapses; how many walks it made.
+  int Elapse(TForm1& form) {
+    int before = desktop.get_window_calls();
+    vcl::headless::FireTimer(form, kDelay);
+    int calls = desktop.get_window_calls() - before;
+    int walk = static_cast<int>(desktop.ZOrder().size()) + 1;  // the first window, then each one's next
+    EXPECT_EQ(calls % walk, 0) << "not whole walks";
+    return calls / walk;
+  }
+  std::vector<std::string> Captions(TForm1& form) {
+    EXPECT_EQ(vcl::headless::ListView(form.lv1).count, form.lv1.Items.Count());
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < form.lv1.Items.Count(); ++i)
+      out.push_back(form.lv1.Items.At(i).Caption() + (form.lv1.Items.At(i).Selected() ? "*" : ""));
+    return out;
+  }
+
+  SimDesktop desktop;
+  Hwnd editor = desktop.CreateWindow("Editor");
+  Hwnd mail = desktop.CreateWindow("Mail");
+  Hwnd later = desktop.CreateWindow("Later", platform::kQualifyingStyle & ~platform::kWsVisible);
+};
+
+// Each burst comes between the form's start and the delay's end; the rows
+// are what the one walk at its end shows.
+struct Burst {
+  const char* name;
+  std::function<void(SimDesktop&, Hwnd editor, Hwnd mail, Hwnd later)> changes;
+  std::vector<std::string> rows;
+};
+
+TEST_F(DesktopWatchTest, ABurstOfChangesToOtherProgramsWindowsCostsOneWalk) {
+  const Burst bursts[] = {
+      {"a window opens", [](SimDesktop& d, Hwnd, Hwnd, Hwnd) { d.CreateWindow("Notes"); },
+       {"Editor", "Mail", "Notes"}},
+      {"a window made hidden is shown", [](SimDesktop& d, Hwnd, Hwnd, Hwnd later) {
+         d.ShowWindow(later, platform::kSwShow);
+       }, {"Editor", "Later", "Mail"}},
+      {"a window is retitled", [](SimDesktop& d, Hwnd editor, Hwnd, Hwnd) { d.SetTitle(editor, "Draft"); },
+       {"Draft", "Editor", "Mail"}},
+      {"twenty windows open, are retitled twenty times and close",
+       [](SimDesktop& d, Hwnd, Hwnd, Hwnd) {
+         std::vector<Hwnd> made;
+         for (int i = 0; i < 20; ++i) made.push_back(d.CreateWindow("Temp " + std::to_string(i)));
+         for (int round = 0; round < 20; ++round)
+           for (Hwnd h : made) d.SetTitle(h, "Temp " + std::to_string(round));
+         for (Hwnd h : made) d.DestroyWindow(h);
+       }, {"Editor", "Mail"}},
+      {"windows are hidden, shown and brought to the foreground",
+       [](SimDesktop& d, Hwnd editor, Hwnd mail, Hwnd) {
+         d.ShowWindowAsync(mail, platform::kSwHide);
+         d.SetForeground(editor);
+         d.ShowWindowAsync(mail, platform::kSwShow);
+         d.SetStyle(editor, platform::kQualifyingStyle);
+       }, {"Editor", "Mail"}},
+  };
+  for (const Burst& b : bursts) {
+    SCOPED_TRACE(b.name);
+    SimDesktop d;
+    vcl::headless::Attach(&d);
+    Hwnd e = d.CreateWindow("Editor"), m = d.CreateWindow("Mail");
+    Hwnd l = d.CreateWindow("Later", platform::kQualifyingStyle & ~platform::kWsVisible);
+    auto form = Start();
+    int before = d.get_window_calls();
+    b.changes(d, e, m, l);
+    EXPECT_EQ(d.get_window_calls(), before) << "a change walked at once";
+    EXPECT_TRUE(d.TimerRunning(form->Handle(), kDelay));
+    int calls = d.get_window_calls();
+    vcl::headless::FireTimer(*form, kDelay);
+    EXPECT_EQ(d.get_window_calls() - calls, static_cast<int>(d.ZOrder().size()) + 1);  // one walk
+    EXPECT_FALSE(d.TimerRunning(form->Handle(), kDelay));
+    EXPECT_EQ(Captions(*form), b.rows);
+    form.reset();
+  }
+  vcl::headless::Attach(&desktop);
+}
+
+TEST_F(DesktopWatchTest, ChangesToTheProgramsOwnWindowsCostNoWalk) {
+  vcl::Application.Title = kApplicationTitle;
+  auto form = Start();
+  vcl::Application.MainForm = form.get();
+  Hwnd app = vcl::Application.Handle();
+  int before = desktop.get_window_calls();
+  desktop.SetTitle(form->Handle(), "Orvexa");
+  desktop.ShowWindow(app, platform::kSwHide);
+  desktop.ShowWindow(app, platform::kSwShow);
+  desktop.SetForeground(form->Handle());
+  Hwnd own = desktop.CreateWindow("Notice", platform::kQualifyingStyle, SimDesktop::kUiThread);
+  desktop.DestroyWindow(own);
+  form->Perform(platform::kWmTimer, kDelay);  // posted by another program: nothing is due
+  vcl::headless::FireTimer(*form, kDelay);
+  EXPECT_FALSE(Due(*form));
+  EXPECT_EQ(desktop.get_window_calls(), before);
+  vcl::Application.MainForm = nullptr;
+}
+
+// Any walk sees the changes that came before it: the delay waiting for them
+// ends, and no second walk follows.
+TEST_F(DesktopWatchTest, AWalkForAnyReasonServesTheChangesBeforeIt) {
+  const std::pair<const char*, std::function<void(TForm1&)>> walks[] = {
+      {"activation", [](TForm1& f) { f.DoActivate(); }},
+      {"paint", [](TForm1& f) { f.DoPaint(); }},
+      {"select current", [](TForm1& f) { f.btn5.Click(); }},
+      {"list all again", [](TForm1& f) { f.btn4.Click(); }},
+  };
+  for (const auto& [name, walk] : walks) {
+    SCOPED_TRACE(name);
+    auto form = Start();
+    Hwnd notes = desktop.CreateWindow("Notes");
+    desktop.SetTitle(mail, "Mail - Inbox");
+    EXPECT_TRUE(Due(*form));
+    int before = desktop.get_window_calls();
+    walk(*form);
+    EXPECT_EQ(desktop.get_window_calls() - before, static_cast<int>(desktop.ZOrder().size()) + 1);
+    EXPECT_FALSE(Due(*form));
+    EXPECT_EQ(Elapse(*form), 0);
+    auto rows = Captions(*form);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "Notes"), rows.end());
+    desktop.DestroyWindow(notes);
+    desktop.SetTitle(mail, "Mail");
+  }
+}
+
+// The activation looks whatever the desktop told: a window shown by a
+// system that reports no show is listed when the user comes back.
+TEST_F(DesktopWatchTest, TheActivationListsWhatNoEventReported) {
+  auto form = Start();
+  desktop.Fail(platform::SimCall::SetTimer);  // no delay: the change goes unseen
+  desktop.ShowWindow(later, platform::kSwShow);
+  EXPECT_FALSE(Due(*form));
+  EXPECT_EQ(Captions(*form), (std::vector<std::string>{"Editor", "Mail"}));
+  desktop.Fail(platform::SimCall::SetTimer, false);
+  form->DoActivate();
+  EXPECT_EQ(Captions(*form), (std::vector<std::string>{"Editor", "Later", "Mail"}));
+}
+
+// The rows' rules hold: a refresh adds rows and moves handles,
+// and never drops a row or a selection, also of a window hidden meanwhile.
+TEST_F(DesktopWatchTest, ARefreshKeepsRowsAndTheirSelection) {
+  auto form = Start();
+  vcl::headless::ClickItem(form->lv1, 0);                // Editor
+  vcl::headless::ClickItem(form->lv1, 1, true);          // Mail
+  form->btn3.Click();                                    // both hidden
+  desktop.CreateWindow("Browser");
+  desktop.CreateWindow("Mail");  // another window of that title: the hidden one keeps the row
+  EXPECT_EQ(Elapse(*form), 1);
+  EXPECT_EQ(Captions(*form), (std::vector<std::string>{"Browser", "Editor*", "Mail*"}));
+  EXPECT_EQ(vcl::headless::ListView(form->lv1).selected, (std::set<std::size_t>{1, 2}));
+  form->btn3.Click();
+  EXPECT_TRUE(desktop.IsVisible(editor));
+  EXPECT_TRUE(desktop.IsVisible(mail));
+}
+
+TEST_F(DesktopWatchTest, WhileTheMouseIsHeldOnTheListTheRefreshWaits) {
+  auto form = Start();
+  vcl::headless::HoldMouse(form->lv1, true);
+  desktop.CreateWindow("Notes");
+  EXPECT_EQ(Elapse(*form), 0);
+  EXPECT_EQ(Elapse(*form), 0);
+  EXPECT_TRUE(Due(*form));  // the timer comes again
+  vcl::headless::HoldMouse(form->lv1, false);
+  EXPECT_EQ(Elapse(*form), 1);
+  EXPECT_FALSE(Due(*form));
+  EXPECT_EQ(Captions(*form), (std::vector<std::string>{"Editor", "Mail", "Notes"}));
+}
+
+// Each GetWindow of the walk takes ms_per_call: the delay after it is 100 ms,
+// or three times the walk's time, so that walking takes a quarter of the
+// time at most however long a walk is.
+TEST_F(DesktopWatchTest, ALongWalkLengthensTheNextDelay) {
+  auto form = Start();
+  ASSERT_EQ(desktop.ZOrder().size(), 4u);  // a walk: 5 calls
+  const std::pair<std::uint32_t, unsigned> cases[] = {{0, 100}, {20, 300}, {6, 100}, {7, 105}, {200, 3000}, {1, 100}};
+  for (auto [ms_per_call, delay] : cases) {
+    SCOPED_TRACE(ms_per_call);
+    desktop.after_get_window = [&, ms = ms_per_call](Hwnd) { desktop.Elapse(ms); };
+    desktop.SetTitle(editor, "Editor");
+    EXPECT_EQ(Elapse(*form), 1);
+    desktop.after_get_window = nullptr;
+    desktop.SetTitle(editor, "Editor");
+    EXPECT_EQ(desktop.TimerInterval(form->Handle(), kDelay), delay);
+    form->DoPaint();  // the delay ends unused: the next case starts afresh
+  }
+}
+
+// A refresh that throws is shown once, not every time the delay would come.
+TEST_F(DesktopWatchTest, ARefreshThatThrowsIsNotRepeated) {
+  auto form = Start();
+  desktop.CreateWindow("Notes");
+  desktop.Fail(platform::SimCall::GetWindowText, true, platform::SimFailure::kThrows);
+  EXPECT_THROW(vcl::headless::FireTimer(*form, kDelay), platform::SimFault);
+  desktop.Fail(platform::SimCall::GetWindowText, false);
+  EXPECT_FALSE(Due(*form));
+  desktop.CreateWindow("Calendar");
+  EXPECT_EQ(Elapse(*form), 1);
+  EXPECT_EQ(Captions(*form), (std::vector<std::string>{"Calendar", "Editor", "Mail", "Notes"}));
+}
+
+TEST_F(DesktopWatchTest, AFormThatIsGoneStopsWatching) {
+  auto form = Start();
+  form.reset();
+  Hwnd notes = desktop.CreateWindow("Notes");  // no watcher left to tell
+  desktop.SetTitle(notes, "Notes 2");
+  auto next = Start();
+  desktop.DestroyWindow(notes);
+  EXPECT_TRUE(Due(*next));
+}
+
+}  // namespace
