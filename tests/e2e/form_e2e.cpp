@@ -233,8 +233,14 @@ int main(int argc, char** argv) {
   // where the list view's own repaint is shown not to walk.
   Section("the form's paint lists a window opened meanwhile");
   HWND beta = targets.CreateTarget("E2E Beta");
-  p.Repaint();
-  CHECK_EQ(p.Ours(), Row("E2E Alpha", alpha) + Row("E2E Beta", beta) + Row("E2E Mailbox - Inbox", mail));
+  // Wine may still be placing the new window in the Z order: a walk then
+  // passes it by, and the next one meets it.
+  const std::string with_beta = Row("E2E Alpha", alpha) + Row("E2E Beta", beta) + Row("E2E Mailbox - Inbox", mail);
+  CHECK(WaitFor([&] {
+    p.Repaint();
+    return p.Ours() == with_beta;
+  }, 3000));
+  CHECK_EQ(p.Ours(), with_beta);
 
   Section("restoring from the taskbar refreshes without dropping rows");
   ShowWindow(alpha, SW_HIDE);
@@ -355,12 +361,16 @@ int main(int argc, char** argv) {
   // still visible: its thread has not yet taken the hide, so it still hangs
   CHECK_MSG(IsWindowVisible(frozen), "answered while the other application hung");
   CHECK(WaitFor([&] { return !IsWindowVisible(frozen); }, 12000));  // once it answers again
+  // The keys go to the program's form, in front: the test's own window
+  // threads are still catching up on the hang's hand-overs.
+  Bring(p.form);
   PressAlt('X');  // beta is still visible: the whole selection hides
-  CHECK(WaitFor([&] { return !IsWindowVisible(beta); }, 2000));
+  CHECK_MSG(WaitFor([&] { return !IsWindowVisible(beta); }, 2000), "in front: " + WindowTextUtf8(GetForegroundWindow()));
   frozen_thread.Hang(Scaled(3000));
   PumpFor(100);
   SendAltKey('X');
-  CHECK(WaitFor([&] { return IsWindowVisible(alpha) && IsWindowVisible(beta); }, 2000));
+  CHECK_MSG(WaitFor([&] { return IsWindowVisible(alpha) && IsWindowVisible(beta); }, 2000),
+            "in front: " + WindowTextUtf8(GetForegroundWindow()));
   CHECK(p.Responsive(1000));
   CHECK(WaitFor([&] { return IsWindowVisible(frozen) != FALSE; }, 8000));
   PressAlt('D');
