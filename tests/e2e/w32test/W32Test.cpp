@@ -414,8 +414,8 @@ bool HoldAltKey(WORD vk, int repeats) {
     return SendInputs({Key(vk, true), Key(VK_MENU, true)}) && ok;
 }
 
-bool ClickAt(POINT pt) {
-    // absolute coordinates are 0..65535 over the virtual screen
+// A move of the mouse to pt: absolute coordinates are 0..65535 over the virtual screen.
+static INPUT MouseMoveTo(POINT pt) {
     const int vx = GetSystemMetrics(SM_XVIRTUALSCREEN), vy = GetSystemMetrics(SM_YVIRTUALSCREEN);
     const int cx = GetSystemMetrics(SM_CXVIRTUALSCREEN), cy = GetSystemMetrics(SM_CYVIRTUALSCREEN);
     INPUT m{};
@@ -423,21 +423,18 @@ bool ClickAt(POINT pt) {
     m.mi.dx = static_cast<LONG>((pt.x - vx) * 65535LL / (cx > 1 ? cx - 1 : 1));
     m.mi.dy = static_cast<LONG>((pt.y - vy) * 65535LL / (cy > 1 ? cy - 1 : 1));
     m.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
-    INPUT down = m, up = m;
+    return m;
+}
+
+bool ClickAt(POINT pt) {
+    INPUT m = MouseMoveTo(pt), down = m, up = m;
     down.mi.dwFlags |= MOUSEEVENTF_LEFTDOWN;
     up.mi.dwFlags |= MOUSEEVENTF_LEFTUP;
     return SendInputs({m, down, up});
 }
 
 bool MouseButtonAt(POINT pt, bool down) {
-    const int vx = GetSystemMetrics(SM_XVIRTUALSCREEN), vy = GetSystemMetrics(SM_YVIRTUALSCREEN);
-    const int cx = GetSystemMetrics(SM_CXVIRTUALSCREEN), cy = GetSystemMetrics(SM_CYVIRTUALSCREEN);
-    INPUT m{};
-    m.type = INPUT_MOUSE;
-    m.mi.dx = static_cast<LONG>((pt.x - vx) * 65535LL / (cx > 1 ? cx - 1 : 1));
-    m.mi.dy = static_cast<LONG>((pt.y - vy) * 65535LL / (cy > 1 ? cy - 1 : 1));
-    m.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
-    INPUT button = m;
+    INPUT m = MouseMoveTo(pt), button = m;
     button.mi.dwFlags |= down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
     return SendInputs({m, button});
 }
