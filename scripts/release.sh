@@ -55,16 +55,24 @@ tar -c --exclude=./build --exclude=./dist --exclude=./.git . | tar -x -C "$src"
   { echo "release.sh: the build failed, see $work/build.log"; exit 1; }
 exe=$src/build/mingw32/app/orvexa.exe
 scripts/check-exe.sh "$exe" > "$work/check-exe.log" || { cat "$work/check-exe.log"; exit 1; }
+if ! grep -q 'for Windows XP and later' "$work/check-exe.log"; then
+  # The user guide promises XP: only Debian 12's toolchain makes such an exe.
+  echo "release.sh: this toolchain's exe needs a newer Windows than XP ($(grep -o 'for Windows [^ ]*' "$work/check-exe.log")): no zip made; releases are made on Debian 12"
+  [ -n "$against" ] || exit 1
+  skip_zip=1
+fi
 
-stage=$work/files
-mkdir -p "$stage"
-python3 scripts/readme-usage.py README.md "$stage/使用说明.txt"
-sed 's/$/\r/' LICENSE > "$stage/LICENSE"  # Notepad before Windows 10 needs CRLF
-rm -rf dist
-mkdir dist
-python3 scripts/make-zip.py "dist/$zip_name" orvexa.exe="$exe" 使用说明.txt="$stage/使用说明.txt" LICENSE="$stage/LICENSE"
-(cd dist && sha256sum "$zip_name" > SHA256SUMS)
-echo "release: dist/$zip_name ($(stat -c %s "dist/$zip_name") bytes), dist/SHA256SUMS: $(cut -c1-16 dist/SHA256SUMS)…"
+if [ -z "${skip_zip:-}" ]; then
+  stage=$work/files
+  mkdir -p "$stage"
+  python3 scripts/readme-usage.py README.md "$stage/使用说明.txt"
+  sed 's/$/\r/' LICENSE > "$stage/LICENSE"  # Notepad before Windows 10 needs CRLF
+  rm -rf dist
+  mkdir dist
+  python3 scripts/make-zip.py "dist/$zip_name" orvexa.exe="$exe" 使用说明.txt="$stage/使用说明.txt" LICENSE="$stage/LICENSE"
+  (cd dist && sha256sum "$zip_name" > SHA256SUMS)
+  echo "release: dist/$zip_name ($(stat -c %s "dist/$zip_name") bytes), dist/SHA256SUMS: $(cut -c1-16 dist/SHA256SUMS)…"
+fi
 
 if [ -n "$against" ]; then
   if cmp -s "$exe" "$against"; then

@@ -3,6 +3,7 @@
 // walk, and the program's own windows cost none.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>

@@ -37,8 +37,14 @@ struct Program : OrvexaProcess {
     return i >= 0 && ReadRemoteListView(lv)[i].selected;
   }
   // The user clicks the row that holds hwnd, as the only way to choose a hidden window.
+  // Wine 10 now and then leaves the form behind a first SetForegroundWindow.
+  bool BringForm() {
+    for (int attempt = 0; attempt < 3; ++attempt)
+      if (BringToFront(form, 3000)) return true;
+    return false;
+  }
   bool ClickRow(HWND hwnd) {
-    if (!BringToFront(form, 3000)) return false;
+    if (!BringForm()) return false;
     int i = RowOf(hwnd);
     RECT r;
     if (i < 0 || !RemoteItemRect(lv, i, &r)) return false;
@@ -46,7 +52,7 @@ struct Program : OrvexaProcess {
     return WaitFor([&] { return Selected(hwnd); }, 2000);
   }
   void ClickButton(const wchar_t* caption) {
-    CHECK(BringToFront(form, 3000));
+    CHECK_MSG(BringForm(), "form behind " + WindowsInFrontOf(form));
     ClickWindowCenter(Button(caption));
     PumpFor(300);
   }
