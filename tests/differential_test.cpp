@@ -33,13 +33,13 @@ struct Shape {
 // Small desktops with short titles of few symbols, so that titles often
 // begin with one another.
 const Shape kSmall = {
-    12, {"a", "A", "b", "B", " ", "-", "\xB4\xB0", "\x81\x41", "\x81\x61", "\xA3\xC1", "\xA3\xE1", "\xA3"}, 4};
+    12, {"a", "A", "b", "B", " ", "-", "窗", "丄", "乤", "Ａ", "ａ", "é"}, 4};
 
 // Hundreds of windows whose titles share long runs, numbers and case
 // variants: what sorting many rows at once and long common starts exercise.
 const Shape kLarge = {
     2000,
-    {"C:\\Projects\\orvexa\\src\\", "Document ", " - Editor", "0", "1", "2", "7", "9", "a", "A", "\xB4\xB0", "\x81\x41"},
+    {"C:\\Projects\\orvexa\\src\\", "Document ", " - Editor", "0", "1", "2", "7", "9", "a", "A", "窗", "丄"},
     9};
 
 class Differential {
@@ -125,7 +125,7 @@ class Differential {
     std::size_t selected = 0;
     for (std::size_t i = 0; i < expected.size(); ++i) {
       Row& r = rows_.At(i);
-      ASSERT_EQ(r.Caption(), expected[i].caption) << "row " << i;
+      ASSERT_EQ(r.Caption(), SimDesktop::Utf8FromAnsi(expected[i].caption)) << "row " << i;
       ASSERT_EQ(r.HandleText(), expected[i].handle_text) << "row " << i;
       ASSERT_EQ(r.Selected(), expected[i].selected) << "row " << i;
       ASSERT_EQ(r.Hidden(), expected[i].hidden) << "row " << i;
