@@ -43,10 +43,17 @@ bool InCodePage(char16_t c) {
 // that text, which converts it to Unicode and does the same.
 void Win32WindowSystem::SortKey(std::string_view text, std::string& key) const {
   std::u16string wide = Utf16FromUtf8(text);
-  int n = ::LCMapStringW(LOCALE_SYSTEM_DEFAULT, LCMAP_SORTKEY, Wide(wide), -1, nullptr, 0);
-  key.resize(n > 0 ? n : 0);
-  if (n > 0)
-    n = ::LCMapStringW(LOCALE_SYSTEM_DEFAULT, LCMAP_SORTKEY, Wide(wide), -1, reinterpret_cast<wchar_t*>(key.data()), n);
+  auto map = [&](int size) {
+    return ::LCMapStringW(LOCALE_SYSTEM_DEFAULT, LCMAP_SORTKEY, Wide(wide), -1,
+                          size ? reinterpret_cast<wchar_t*>(key.data()) : nullptr, size);
+  };
+  key.resize(1024);  // a key's size in bytes; most fit
+  int n = map(static_cast<int>(key.size()));
+  if (n == 0) {
+    n = map(0);
+    key.resize(n > 0 ? n : 0);
+    if (n > 0) n = map(n);
+  }
   key.resize(n > 0 ? n - 1 : 0);  // without the terminating zero
 }
 

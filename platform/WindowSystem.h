@@ -30,8 +30,8 @@ struct KeyInput {
 constexpr std::uint32_t kQualifyingStyle = 0x14CF0000;
 constexpr std::uint32_t kWsVisible = 0x10000000;
 
-// Title buffer size in characters, as the walk reads titles: a title keeps
-// at most 254 of them.
+// Title buffer size in UTF-16 units, as the walk reads titles: a title keeps
+// at most 254 of them (an emoji takes two).
 constexpr int kTitleBufferSize = 255;
 
 // The ordering and case rules of titles, which the core keeps as UTF-8.

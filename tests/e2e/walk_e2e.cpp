@@ -128,6 +128,13 @@ int main(int argc, char** argv) {
     CHECK_EQ(folded, Utf8FromAnsi(expected_fold));
   }
 
+  Section("letter case of what the code page lacks folds as Unicode does");
+  for (auto [text, expected_fold] : {std::pair{"ÉMILE 한국어 😀", "émile 한국어 😀"}, std::pair{"Ⅺ Ǆ", "Ⅺ ǆ"}}) {
+    std::string folded;
+    walk.ws.FoldCase(text, folded);
+    CHECK_EQ(folded, std::string(expected_fold));
+  }
+
   Section("titles that differ only in letter case share a row");
   HWND capital = targets.CreateTarget(kFullWidthCapital);
   HWND small = targets.CreateTarget(kFullWidthSmall);
