@@ -128,6 +128,17 @@ int main(int argc, char** argv) {
     CHECK_EQ(folded, Utf8FromAnsi(expected_fold));
   }
 
+  Section("a title the code page writes keeps the sort key its ANSI text had");
+  auto same_key = [&](const char* t) {
+    std::string key, ansi_key(1024, '\0');
+    walk.ws.SortKey(Utf8FromAnsi(t), key);
+    int n = LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY, t, -1, ansi_key.data(), static_cast<int>(ansi_key.size()));
+    ansi_key.resize(n > 0 ? n - 1 : 0);
+    CHECK_MSG(n > 0 && key == ansi_key, Utf8FromAnsi(t));
+  };
+  for (const char* t : {kChinese, kFullWidthCapital, kFullWidthSmall, "a-b", "\xA2\xFB"}) same_key(t);
+  for (const char* t : kOrderTitles) same_key(t);
+
   Section("letter case of what the code page lacks folds as Unicode does");
   for (auto [text, expected_fold] : {std::pair{"ÉMILE 한국어 😀", "émile 한국어 😀"}, std::pair{"Ⅺ Ǆ", "Ⅺ ǆ"}}) {
     std::string folded;
