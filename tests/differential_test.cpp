@@ -160,5 +160,52 @@ TEST(DifferentialTest, ThousandsOfRandomStepsAgreeWithThePlainReference) { RunSe
 
 TEST(DifferentialTest, LargeDesktopsWithLongSharedTitlesAgreeWithThePlainReference) { RunSeeds(kLarge, 4, 30); }
 
+// Titles beyond the code page: the reference reads them as the code page
+// does ('?' for each UTF-16 unit it lacks) and keeps the old rules, so it
+// shows where the window list now differs, and the window list must give
+// each window its own row, captioned whole.
+struct UnicodeCase {
+  const char* name;
+  std::vector<std::string> titles;  // made back to front: the first ends in front
+  std::vector<std::string> rows;    // the window list's captions
+  std::vector<std::string> reference_rows;  // the old rules' captions, as UTF-8
+};
+
+class UnicodeDifferenceTest : public testing::TestWithParam<UnicodeCase> {};
+
+TEST_P(UnicodeDifferenceTest, EachTitleKeepsItsOwnRowWhereTheCodePageReadsThemAlike) {
+  SimDesktop desktop;
+  Hwnd form = desktop.CreateWindow("form", SimDesktop::kFixedFrameStyle, SimDesktop::kUiThread);
+  for (auto it = GetParam().titles.rbegin(); it != GetParam().titles.rend(); ++it) desktop.CreateWindow(*it);
+  WindowList rows{desktop};
+  Reference reference{desktop};
+  Hwnd cur_wnd = 0;
+  Row* cur_item = nullptr;
+  ListWindows(desktop, form, rows, cur_wnd, cur_item, false, false);
+  reference.ListWindows(form, false, false);
+  std::vector<std::string> captions, reference_captions;
+  for (std::size_t i = 0; i < rows.Count(); ++i) captions.push_back(rows.At(i).Caption());
+  for (const RefRow& r : reference.rows()) reference_captions.push_back(SimDesktop::Utf8FromAnsi(r.caption));
+  EXPECT_EQ(captions, GetParam().rows);
+  EXPECT_EQ(reference_captions, GetParam().reference_rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Unicode, UnicodeDifferenceTest,
+    testing::Values(
+        UnicodeCase{"CodePageTitlesAsBefore", {"窗口 a", "窗口 A", "αω x", "ΑΩ"}, {"αω x", "窗口 a"}, {"αω x", "窗口 a"}},
+        UnicodeCase{"Korean",
+                    {"한국어.txt - Editor", "일본어.txt - Editor"},
+                    {"일본어.txt - Editor", "한국어.txt - Editor"},
+                    {"???.txt - Editor"}},
+        UnicodeCase{"EmojiASurrogatePair", {"😀 Party", "?? Party"}, {"?? Party", "😀 Party"}, {"?? Party"}},
+        UnicodeCase{"AccentsBesideChinese",
+                    {"报告-한글-😀-é.txt", "报告-?" "?-?" "?-é.txt", "报告-é"},
+                    {"报告-?" "?-?" "?-é.txt", "报告-é", "报告-한글-😀-é.txt"},
+                    {"报告-?" "?-?" "?-é.txt", "报告-é"}},
+        // "??" begins "?? Party" in the code page only.
+        UnicodeCase{"PrefixOnlyInTheCodePage", {"😀 Party", "??"}, {"??", "😀 Party"}, {"?? Party"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace windowlist
