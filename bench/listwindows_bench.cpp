@@ -48,8 +48,7 @@ std::string Number(int i) {
   return digits;
 }
 
-// The i-th title; every title is distinct. Some are GBK-encoded Chinese
-// (lead bytes 0x81-0xFE), and each "Console" title is a prefix of the
+// The i-th title; every title is distinct. Some are Chinese, and each "Console" title is a prefix of the
 // "(Administrator)" title that follows it.
 std::string Title(int i) {
   const std::string n = Number(i);
@@ -58,10 +57,8 @@ std::string Title(int i) {
     case 1: return "report_" + n + ".xlsx - Spreadsheet";
     case 2: return "Inbox (" + std::to_string(i % 97) + ") - user" + n + "@example.com - Mail";
     case 3: return "C:\\Projects\\orvexa\\src\\module" + n + ".cpp - IDE";
-    // "新建文本文档 NNNNN.txt - 记事本" (new text document - Notepad)
-    case 4: return "\xD0\xC2\xBD\xA8\xCE\xC4\xB1\xBE\xCE\xC4\xB5\xB5 " + n + ".txt - \xBC\xC7\xCA\xC2\xB1\xBE";
-    // "项目计划 NNNNN - 文档" (project plan - document)
-    case 5: return "\xCF\xEE\xC4\xBF\xBC\xC6\xBB\xAE " + n + " - \xCE\xC4\xB5\xB5";
+    case 4: return "新建文本文档 " + n + ".txt - 记事本";  // new text document - Notepad
+    case 5: return "项目计划 " + n + " - 文档";  // project plan - document
     case 6: return "Console " + n;
     default: return "Console " + Number(i - 1) + " (Administrator)";
   }
@@ -113,10 +110,10 @@ struct Bare {
   explicit Bare(Desktop& d) : desktop(d) {}
   void List(bool) {
     platform::WindowSystem& ws = desktop.sim;
-    char title[platform::kTitleBufferSize];
+    char16_t title[platform::kTitleBufferSize];
     std::size_t n = 0;
     for (Hwnd w = ws.GetWindow(desktop.form, platform::kGwHwndFirst); w; w = ws.GetWindow(w, platform::kGwHwndNext))
-      if (windowlist::Qualifies(ws.GetWindowStyle(w))) n += ws.GetWindowTextA(w, title, sizeof title);
+      if (windowlist::Qualifies(ws.GetWindowStyle(w))) n += ws.GetWindowTextW(w, title, platform::kTitleBufferSize);
     benchmark::DoNotOptimize(n);
   }
 

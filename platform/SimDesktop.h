@@ -124,13 +124,13 @@ class SimDesktop final : public WindowSystem {
   int get_window_calls() const { return get_window_calls_; }
 
   // --- WindowSystem ---
-  int CompareText(const char* a, const char* b) const override;
-  void SortKey(const char* text, std::string& key) const override;
-  // Code page 936 (GBK).
-  bool IsLeadByte(unsigned char c) const override { return c >= 0x81 && c <= 0xFE; }
+  // Titles are Unicode (UTF-8). The ANSI code page is 936 (GBK): the
+  // order and case rules below are those of its text, which every title it
+  // can write keeps; other characters come after all of its own.
+  void SortKey(std::string_view text, std::string& key) const override;
   Hwnd GetWindow(Hwnd hwnd, unsigned cmd) override;
   std::uint32_t GetWindowStyle(Hwnd hwnd) override;
-  int GetWindowTextA(Hwnd hwnd, char* buffer, int max) override;
+  int GetWindowTextW(Hwnd hwnd, char16_t* buffer, int max) override;
   Hwnd GetForegroundWindow() override;
   bool ShowWindow(Hwnd hwnd, int cmd) override;
   bool ShowWindowAsync(Hwnd hwnd, int cmd) override;
@@ -152,7 +152,26 @@ class SimDesktop final : public WindowSystem {
   std::uint32_t TickCount() override { return now_ms_; }
 
  protected:
-  void FoldCaseInCodePage(std::string_view text, std::string& folded) const override;
+  void FoldCaseBeyondAscii(std::string_view text, std::string& folded) const override;
+
+ public:
+  // --- the ANSI view, code page 936 ---
+  // The title as GetWindowTextA gives it: '?' for each UTF-16 unit the code
+  // page lacks, at most max-1 bytes.
+  int GetWindowTextA(Hwnd hwnd, char* buffer, int max);
+  // lstrcmpA: case-sensitive, locale-aware order of ANSI text.
+  static int CompareText(const char* a, const char* b);
+  static bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+  // The length in bytes of the ANSI character that starts at text[i].
+  static std::size_t CharLength(std::string_view text, std::size_t i) {
+    return i + 1 < text.size() && IsLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
+  }
+  // CharLowerBuffA: letter case folded a character at a time.
+  static void FoldCaseAnsi(std::string_view text, std::string& folded);
+  // The character in the code page, if it has it.
+  static bool ToAnsi(char32_t c, std::string& bytes);
+  static std::string AnsiFromUtf8(std::string_view text);  // '?' for what it lacks
+  static std::string Utf8FromAnsi(std::string_view text);
 
  private:
   struct Window {

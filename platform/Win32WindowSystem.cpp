@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include "platform/Utf.h"
 #include "platform/Win32Handle.h"
 
 namespace platform {
@@ -18,53 +19,53 @@ static_assert(kModAlt == MOD_ALT && kWmHotKey == WM_HOTKEY && kWmTimer == WM_TIM
 static_assert(kQualifyingStyle == (WS_VISIBLE | WS_CLIPSIBLINGS | WS_OVERLAPPEDWINDOW));
 static_assert(SimDesktop::kFixedFrameStyle ==
               (WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX));
+static_assert(sizeof(wchar_t) == sizeof(char16_t));
 namespace {
 
-// How many bytes of text come before a lead byte that ends it, if one does.
-std::size_t WholeCharacters(const TextRules& rules, std::string_view text) {
-  std::size_t i = 0;
-  while (i + 1 < text.size()) i += CharLength(rules, text, i);
-  return i < text.size() && rules.IsLeadByte(text[i]) ? i : text.size();
+const wchar_t* Wide(const std::u16string& text) {
+  return reinterpret_cast<const wchar_t*>(text.c_str());
+}
+
+// The character goes through the ANSI code page and back unchanged.
+bool InCodePage(char16_t c) {
+  char bytes[4];
+  BOOL lost = FALSE;
+  int n = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, reinterpret_cast<const wchar_t*>(&c), 1, bytes,
+                                sizeof bytes, nullptr, &lost);
+  wchar_t back = 0;
+  return n > 0 && !lost && ::MultiByteToWideChar(CP_ACP, 0, bytes, n, &back, 1) == 1 && back == c;
 }
 
 }  // namespace
 
-int Win32WindowSystem::CompareText(const char* a, const char* b) const {
-  return ::lstrcmpA(a, b);
-}
-
-// lstrcmpA compares with the user's locale and no flags; its sort key is
-// made with the same.
-void Win32WindowSystem::SortKey(const char* text, std::string& key) const {
-  key.resize(1024);
-  int n = ::LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY, text, -1, key.data(), static_cast<int>(key.size()));
+// With the system's locale, the one of its ANSI code page, and no flags:
+// for text the code page can write, this is the key LCMapStringA makes of
+// that text, which converts it to Unicode and does the same.
+void Win32WindowSystem::SortKey(std::string_view text, std::string& key) const {
+  std::u16string wide = Utf16FromUtf8(text);
+  auto map = [&](int size) {
+    return ::LCMapStringW(LOCALE_SYSTEM_DEFAULT, LCMAP_SORTKEY, Wide(wide), -1,
+                          size ? reinterpret_cast<wchar_t*>(key.data()) : nullptr, size);
+  };
+  key.resize(1024);  // a key's size in bytes; most fit
+  int n = map(static_cast<int>(key.size()));
   if (n == 0) {
-    n = ::LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY, text, -1, nullptr, 0);
+    n = map(0);
     key.resize(n > 0 ? n : 0);
-    if (n > 0) ::LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY, text, -1, key.data(), n);
+    if (n > 0) n = map(n);
   }
   key.resize(n > 0 ? n - 1 : 0);  // without the terminating zero
 }
 
-bool Win32WindowSystem::IsLeadByte(unsigned char c) const {
-  return ::IsDBCSLeadByte(c) != FALSE;
-}
-
-// CharLowerBuffA folds as the system does for the ANSI code page, a
-// double-byte character as one. A lead byte that ends the text would come
-// back as '?', so it is left out and kept.
-void Win32WindowSystem::FoldCaseInCodePage(std::string_view text, std::string& folded) const {
-  folded.assign(text);
-  std::size_t whole = WholeCharacters(*this, text);
-  if (::CharLowerBuffA(folded.data(), static_cast<DWORD>(whole)) == whole) return;
-  // A small letter missing from the code page came back as one '?' byte and
-  // shifted the rest: fold one character at a time, keeping those.
-  folded.assign(text);
-  for (std::size_t i = 0, n = 0; i < whole; i += n) {
-    n = CharLength(*this, text, i);
-    char one[2] = {text[i], n == 2 ? text[i + 1] : '\0'};
-    if (::CharLowerBuffA(one, static_cast<DWORD>(n)) == n) folded.replace(i, n, one, n);
-  }
+// CharLowerBuffA folded a character of the code page through Unicode and
+// kept it where the small letter was not in the code page: so does this.
+void Win32WindowSystem::FoldCaseBeyondAscii(std::string_view text, std::string& folded) const {
+  std::u16string wide = Utf16FromUtf8(text);
+  std::u16string small = wide;
+  ::CharLowerBuffW(reinterpret_cast<wchar_t*>(small.data()), static_cast<DWORD>(small.size()));
+  for (std::size_t i = 0; i < small.size(); ++i)
+    if (small[i] != wide[i] && wide[i] >= 0x80 && InCodePage(wide[i]) && !InCodePage(small[i])) small[i] = wide[i];
+  folded = Utf8FromUtf16(small);
 }
 
 Hwnd Win32WindowSystem::GetWindow(Hwnd hwnd, unsigned cmd) {
@@ -77,8 +78,8 @@ std::uint32_t Win32WindowSystem::GetWindowStyle(Hwnd hwnd) {
   return static_cast<std::uint32_t>(::GetWindowLongW(ToHWND(hwnd), GWL_STYLE));
 }
 
-int Win32WindowSystem::GetWindowTextA(Hwnd hwnd, char* buffer, int max) {
-  return ::GetWindowTextA(ToHWND(hwnd), buffer, max);
+int Win32WindowSystem::GetWindowTextW(Hwnd hwnd, char16_t* buffer, int max) {
+  return ::GetWindowTextW(ToHWND(hwnd), reinterpret_cast<wchar_t*>(buffer), max);
 }
 
 Hwnd Win32WindowSystem::GetForegroundWindow() {

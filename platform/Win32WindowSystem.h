@@ -9,12 +9,10 @@ namespace platform {
 
 class Win32WindowSystem final : public WindowSystem {
  public:
-  int CompareText(const char* a, const char* b) const override;
-  void SortKey(const char* text, std::string& key) const override;
-  bool IsLeadByte(unsigned char c) const override;
+  void SortKey(std::string_view text, std::string& key) const override;
   Hwnd GetWindow(Hwnd hwnd, unsigned cmd) override;
   std::uint32_t GetWindowStyle(Hwnd hwnd) override;
-  int GetWindowTextA(Hwnd hwnd, char* buffer, int max) override;
+  int GetWindowTextW(Hwnd hwnd, char16_t* buffer, int max) override;
   Hwnd GetForegroundWindow() override;
   bool ShowWindow(Hwnd hwnd, int cmd) override;
   bool ShowWindowAsync(Hwnd hwnd, int cmd) override;
@@ -36,7 +34,7 @@ class Win32WindowSystem final : public WindowSystem {
   std::uint32_t TickCount() override;
 
  protected:
-  void FoldCaseInCodePage(std::string_view text, std::string& folded) const override;
+  void FoldCaseBeyondAscii(std::string_view text, std::string& folded) const override;
 };
 
 }  // namespace platform

@@ -30,33 +30,32 @@ struct KeyInput {
 constexpr std::uint32_t kQualifyingStyle = 0x14CF0000;
 constexpr std::uint32_t kWsVisible = 0x10000000;
 
-// Title buffer size for GetWindowTextA, as the walk uses it.
+// Title buffer size in UTF-16 units, as the walk reads titles: a title keeps
+// at most 254 of them (an emoji takes two).
 constexpr int kTitleBufferSize = 255;
 
-// The ordering and case rules of the system's ANSI texts.
+// The ordering and case rules of titles, which the core keeps as UTF-8.
+// For a title the system's ANSI code page can write, they are the rules the
+// code page's text always had.
 class TextRules {
  public:
   virtual ~TextRules() = default;
-  // lstrcmpA: case-sensitive, locale-aware order.
-  virtual int CompareText(const char* a, const char* b) const = 0;
-  // A key whose byte order (memcmp) is the order of CompareText, so that
-  // rows sort by bytes instead of by calls.
-  virtual void SortKey(const char* text, std::string& key) const = 0;
-  // True for the first byte of a double-byte character in the ANSI code page.
-  virtual bool IsLeadByte(unsigned char c) const = 0;
-  // Letter case folded by the code page's own rules, a character at a time:
-  // a double-byte character folds whole or not at all, a lead byte that ends
-  // the text stays as it is, and the result is as long as text.
+  // A key whose byte order (memcmp) is the titles' order: case-sensitive and
+  // locale-aware, by the rules of the locale of the system's ANSI code page.
+  virtual void SortKey(std::string_view text, std::string& key) const = 0;
+  // Letter case folded a character at a time, as UTF-8. A character the code
+  // page has folds only to a small letter the code page has too, as the code
+  // page's own rules always folded it.
   void FoldCase(std::string_view text, std::string& folded) const {
-    if (!FoldAscii(text, folded)) FoldCaseInCodePage(text, folded);
+    if (!FoldAscii(text, folded)) FoldCaseBeyondAscii(text, folded);
   }
 
  protected:
   // FoldCase for text that is not all ASCII.
-  virtual void FoldCaseInCodePage(std::string_view text, std::string& folded) const = 0;
+  virtual void FoldCaseBeyondAscii(std::string_view text, std::string& folded) const = 0;
 
  private:
-  // Most titles are plain ASCII, which needs no code page at all.
+  // Most titles are plain ASCII, which needs no tables at all.
   static bool FoldAscii(std::string_view text, std::string& folded) {
     folded.resize(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -68,18 +67,13 @@ class TextRules {
   }
 };
 
-// The length in bytes of the character that starts at text[i].
-inline std::size_t CharLength(const TextRules& rules, std::string_view text, std::size_t i) {
-  return i + 1 < text.size() && rules.IsLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
-}
-
 class WindowSystem : public TextRules {
  public:
   virtual Hwnd GetWindow(Hwnd hwnd, unsigned cmd) = 0;
   // The dwStyle field of GetWindowInfo; 0 when the window cannot be read.
   virtual std::uint32_t GetWindowStyle(Hwnd hwnd) = 0;
-  // Copies at most max-1 bytes and a terminating zero; returns the count.
-  virtual int GetWindowTextA(Hwnd hwnd, char* buffer, int max) = 0;
+  // Copies at most max-1 UTF-16 units and a terminating zero; returns the count.
+  virtual int GetWindowTextW(Hwnd hwnd, char16_t* buffer, int max) = 0;
   virtual Hwnd GetForegroundWindow() = 0;
   // ShowWindow waits for the window's thread; ShowWindowAsync only posts.
   virtual bool ShowWindow(Hwnd hwnd, int cmd) = 0;

@@ -119,7 +119,7 @@ class Reference {
  private:
   std::string Folded(const std::string& character) const {
     std::string folded;
-    desktop_.FoldCase(character, folded);
+    SimDesktop::FoldCaseAnsi(character, folded);
     return folded;
   }
 
@@ -128,7 +128,7 @@ class Reference {
   bool StartsWith(const std::string& caption, const std::string& title) const {
     if (title.size() > caption.size()) return false;
     for (std::size_t i = 0, n = 0; i < title.size(); i += n) {
-      n = platform::CharLength(desktop_, title, i);
+      n = SimDesktop::CharLength(title, i);
       if (Folded(caption.substr(i, n)) != Folded(title.substr(i, n))) return false;
     }
     return true;

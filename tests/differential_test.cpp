@@ -33,13 +33,13 @@ struct Shape {
 // Small desktops with short titles of few symbols, so that titles often
 // begin with one another.
 const Shape kSmall = {
-    12, {"a", "A", "b", "B", " ", "-", "\xB4\xB0", "\x81\x41", "\x81\x61", "\xA3\xC1", "\xA3\xE1", "\xA3"}, 4};
+    12, {"a", "A", "b", "B", " ", "-", "窗", "丄", "乤", "Ａ", "ａ", "é"}, 4};
 
 // Hundreds of windows whose titles share long runs, numbers and case
 // variants: what sorting many rows at once and long common starts exercise.
 const Shape kLarge = {
     2000,
-    {"C:\\Projects\\orvexa\\src\\", "Document ", " - Editor", "0", "1", "2", "7", "9", "a", "A", "\xB4\xB0", "\x81\x41"},
+    {"C:\\Projects\\orvexa\\src\\", "Document ", " - Editor", "0", "1", "2", "7", "9", "a", "A", "窗", "丄"},
     9};
 
 class Differential {
@@ -125,7 +125,7 @@ class Differential {
     std::size_t selected = 0;
     for (std::size_t i = 0; i < expected.size(); ++i) {
       Row& r = rows_.At(i);
-      ASSERT_EQ(r.Caption(), expected[i].caption) << "row " << i;
+      ASSERT_EQ(r.Caption(), SimDesktop::Utf8FromAnsi(expected[i].caption)) << "row " << i;
       ASSERT_EQ(r.HandleText(), expected[i].handle_text) << "row " << i;
       ASSERT_EQ(r.Selected(), expected[i].selected) << "row " << i;
       ASSERT_EQ(r.Hidden(), expected[i].hidden) << "row " << i;
@@ -159,6 +159,53 @@ void RunSeeds(const Shape& shape, unsigned seeds, int steps) {
 TEST(DifferentialTest, ThousandsOfRandomStepsAgreeWithThePlainReference) { RunSeeds(kSmall, 200, 100); }
 
 TEST(DifferentialTest, LargeDesktopsWithLongSharedTitlesAgreeWithThePlainReference) { RunSeeds(kLarge, 4, 30); }
+
+// Titles beyond the code page: the reference reads them as the code page
+// does ('?' for each UTF-16 unit it lacks) and keeps the old rules, so it
+// shows where the window list now differs, and the window list must give
+// each window its own row, captioned whole.
+struct UnicodeCase {
+  const char* name;
+  std::vector<std::string> titles;  // made back to front: the first ends in front
+  std::vector<std::string> rows;    // the window list's captions
+  std::vector<std::string> reference_rows;  // the old rules' captions, as UTF-8
+};
+
+class UnicodeDifferenceTest : public testing::TestWithParam<UnicodeCase> {};
+
+TEST_P(UnicodeDifferenceTest, EachTitleKeepsItsOwnRowWhereTheCodePageReadsThemAlike) {
+  SimDesktop desktop;
+  Hwnd form = desktop.CreateWindow("form", SimDesktop::kFixedFrameStyle, SimDesktop::kUiThread);
+  for (auto it = GetParam().titles.rbegin(); it != GetParam().titles.rend(); ++it) desktop.CreateWindow(*it);
+  WindowList rows{desktop};
+  Reference reference{desktop};
+  Hwnd cur_wnd = 0;
+  Row* cur_item = nullptr;
+  ListWindows(desktop, form, rows, cur_wnd, cur_item, false, false);
+  reference.ListWindows(form, false, false);
+  std::vector<std::string> captions, reference_captions;
+  for (std::size_t i = 0; i < rows.Count(); ++i) captions.push_back(rows.At(i).Caption());
+  for (const RefRow& r : reference.rows()) reference_captions.push_back(SimDesktop::Utf8FromAnsi(r.caption));
+  EXPECT_EQ(captions, GetParam().rows);
+  EXPECT_EQ(reference_captions, GetParam().reference_rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Unicode, UnicodeDifferenceTest,
+    testing::Values(
+        UnicodeCase{"CodePageTitlesAsBefore", {"窗口 a", "窗口 A", "αω x", "ΑΩ"}, {"αω x", "窗口 a"}, {"αω x", "窗口 a"}},
+        UnicodeCase{"Korean",
+                    {"한국어.txt - Editor", "일본어.txt - Editor"},
+                    {"일본어.txt - Editor", "한국어.txt - Editor"},
+                    {"???.txt - Editor"}},
+        UnicodeCase{"EmojiASurrogatePair", {"😀 Party", "?? Party"}, {"?? Party", "😀 Party"}, {"?? Party"}},
+        UnicodeCase{"AccentsBesideChinese",
+                    {"报告-한글-😀-é.txt", "报告-?" "?-?" "?-é.txt", "报告-é"},
+                    {"报告-?" "?-?" "?-é.txt", "报告-é", "报告-한글-😀-é.txt"},
+                    {"报告-?" "?-?" "?-é.txt", "报告-é"}},
+        // "??" begins "?? Party" in the code page only.
+        UnicodeCase{"PrefixOnlyInTheCodePage", {"😀 Party", "??"}, {"??", "😀 Party"}, {"?? Party"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace windowlist

@@ -92,7 +92,7 @@ TEST_F(EnumerateTest, UntitledOrUnreadableWindowsGetNoRow) {
   EXPECT_TRUE(Rows().empty());
 }
 
-TEST_F(EnumerateTest, TitleIsReadThroughA255ByteBuffer) {
+TEST_F(EnumerateTest, TitleIsReadThroughA255CharacterBuffer) {
   Hwnd w = desktop.CreateWindow(std::string(300, 'x'));
   Refresh();
   EXPECT_EQ(Rows(), (std::vector<Shown>{{std::string(254, 'x'), w, false}}));

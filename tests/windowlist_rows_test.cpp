@@ -12,9 +12,8 @@
 namespace windowlist {
 namespace {
 
-// "ＡＢＣ文档" and "ａｂｃ文档" in GBK.
-const char kFullWidthCapital[] = "\xA3\xC1\xA3\xC2\xA3\xC3\xCE\xC4\xB5\xB5";
-const char kFullWidthSmall[] = "\xA3\xE1\xA3\xE2\xA3\xE3\xCE\xC4\xB5\xB5";
+const char kFullWidthCapital[] = "ＡＢＣ文档";
+const char kFullWidthSmall[] = "ａｂｃ文档";
 
 class RowsTest : public testing::Test {
  protected:
@@ -62,19 +61,25 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"LowestIndexAfterZeroWins", {"m", "mb", "ma", "mc"}, "m", "ma"},
         FindCase{"UpperCaseTitle", {"Mail", "Mailbox - Inbox"}, "MAILBOX", "Mailbox - Inbox"},
         FindCase{"NoMatchInMiddle", {"a", "b", "c"}, "bb", nullptr},
-        FindCase{"ChineseCaption", {"\xB4\xB0\xBF\xDA test", "z"}, "\xB4\xB0", "\xB4\xB0\xBF\xDA test"},
-        // A trail byte that looks like 'A' is part of a character, not a letter.
-        FindCase{"TrailByteIsNotFolded", {"\x81\x41x", "zz"}, "\x81\x61", nullptr},
-        FindCase{"DoubleByteTitleMatches", {"\x81\x41x", "zz"}, "\x81\x41X", "\x81\x41x"},
+        FindCase{"ChineseCaption", {"窗口 test", "z"}, "窗口", "窗口 test"},
+        // In code page 936 these two are 0x81 0x41 and 0x81 0x61: no letters.
+        FindCase{"TrailByteIsNotFolded", {"丄x", "zz"}, "乤", nullptr},
+        FindCase{"DoubleByteTitleMatches", {"丄x", "zz"}, "丄X", "丄x"},
         // Code page 936 letters with two cases: full-width Latin, Greek, Cyrillic.
         FindCase{"FullWidthSmallFindsCapital", {kFullWidthCapital, "zz"}, kFullWidthSmall, kFullWidthCapital},
         FindCase{"FullWidthCapitalFindsSmall", {kFullWidthSmall, "zz"}, kFullWidthCapital, kFullWidthSmall},
-        FindCase{"GreekAnyCase", {"\xA6\xA1\xA6\xB8 x", "zz"}, "\xA6\xC1\xA6\xD8", "\xA6\xA1\xA6\xB8 x"},
-        FindCase{"CyrillicAnyCase", {"\xA7\xF1\xA7\xD1", "zz"}, "\xA7\xC1\xA7\xA1", "\xA7\xF1\xA7\xD1"},
-        // A title cut after a lead byte still begins the longer caption.
-        FindCase{"TitleEndingInALeadByte", {kFullWidthCapital, "zz"}, "\xA3", kFullWidthCapital},
-        // 'A' and 'a' as trail bytes are different characters.
-        FindCase{"TrailBytesOfFoldingLeadsStay", {"\xA3\x41", "zz"}, "\xA3\x61", nullptr}),
+        FindCase{"GreekAnyCase", {"ΑΩ x", "zz"}, "αω", "ΑΩ x"},
+        FindCase{"CyrillicAnyCase", {"яа", "zz"}, "ЯА", "яа"},
+        // Titles beyond the code page, which reads each of these alike:
+        // "???.txt - Editor", "?? Party", "??-??-é".
+        FindCase{"KoreanTitlesDiffer", {"한국어.txt - Editor", "zz"}, "일본어.txt - Editor", nullptr},
+        FindCase{"KoreanTitleFindsItself", {"한국어.txt - Editor", "zz"}, "한국어", "한국어.txt - Editor"},
+        FindCase{"EmojiIsNotQuestionMarks", {"😀 Party - Browser", "zz"}, "?? Party", nullptr},
+        FindCase{"QuestionMarksAreNotEmoji", {"?? Party - Browser", "zz"}, "😀 Party", nullptr},
+        FindCase{"EmojiPrefix", {"😀 Party - Browser", "zz"}, "😀", "😀 Party - Browser"},
+        FindCase{"HalfAnEmojiIsNoPrefix", {"😀 Party", "zz"}, "😁", nullptr},
+        FindCase{"AccentBesideChinese", {"报告-한글-😀-é.txt", "zz"}, "报告-한글-😀-É", "报告-한글-😀-é.txt"},
+        FindCase{"AccentedCapitalBeyondTheCodePage", {"émile", "zz"}, "ÉMILE", "émile"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RowsTest, AddKeepsCaptionOrderAndReturnsTheNewRow) {

@@ -81,22 +81,11 @@ LRESULT Guarded(F&& f) {
   }
 }
 
-void CopyText(const std::string& text, NMLVDISPINFOA& info) {
-  if ((info.item.mask & LVIF_TEXT) && info.item.cchTextMax > 0)
-    lstrcpynA(info.item.pszText, text.c_str(), info.item.cchTextMax);
-}
-
-void CopyText(const std::string& text, NMLVDISPINFOW& info) {
-  if ((info.item.mask & LVIF_TEXT) && info.item.cchTextMax > 0) {
-    std::wstring wide = Widen(text, CP_ACP);
-    lstrcpynW(info.item.pszText, wide.c_str(), info.item.cchTextMax);
-  }
-}
-
-template <class Info>
-void OnGetDispInfo(TListView& view, Info& info) {
+void OnGetDispInfo(TListView& view, NMLVDISPINFOW& info) {
   if (info.item.iItem < 0 || info.item.iItem >= static_cast<int>(view.Source().Count())) return;
-  CopyText(view.Source().Text(info.item.iItem, info.item.iSubItem), info);
+  if (!(info.item.mask & LVIF_TEXT) || info.item.cchTextMax <= 0) return;
+  std::wstring wide = Widen(view.Source().Text(info.item.iItem, info.item.iSubItem), CP_UTF8);
+  lstrcpynW(info.item.pszText, wide.c_str(), info.item.cchTextMax);
 }
 
 void OnItemChanged(TListView& view, const NMLISTVIEW& change) {
@@ -138,7 +127,6 @@ LRESULT OnCustomDraw(TListView& view, NMLVCUSTOMDRAW& draw) {
 LRESULT OnListViewNotify(TListView& view, NMHDR& header) {
   switch (header.code) {
     case NM_CUSTOMDRAW: return OnCustomDraw(view, reinterpret_cast<NMLVCUSTOMDRAW&>(header));
-    case LVN_GETDISPINFOA: OnGetDispInfo(view, reinterpret_cast<NMLVDISPINFOA&>(header)); return 0;
     case LVN_GETDISPINFOW: OnGetDispInfo(view, reinterpret_cast<NMLVDISPINFOW&>(header)); return 0;
     case LVN_ITEMCHANGED: OnItemChanged(view, reinterpret_cast<NMLISTVIEW&>(header)); return 0;
     case LVN_ODSTATECHANGED: {
@@ -250,7 +238,7 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
         if (Application.MainForm == form) PostQuitMessage(0);
         return 0;
       case WM_COMMAND: OnCommand(*form, wparam, lparam); return 0;
-      case WM_NOTIFYFORMAT: return NFR_ANSI;  // rows are ANSI text
+      case WM_NOTIFYFORMAT: return NFR_UNICODE;  // rows are Unicode text
       case WM_NOTIFY: return OnNotify(*form, lparam);
       case WM_SYSCOMMAND: return OnSysCommand(hwnd, *form, wparam, lparam);
       case WM_ACTIVATE: return OnActivate(hwnd, *window, wparam, lparam);

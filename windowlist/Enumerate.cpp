@@ -1,7 +1,9 @@
 #include "windowlist/Enumerate.h"
 
+#include <algorithm>
 #include <unordered_set>
 
+#include "platform/Utf.h"
 #include "windowlist/HandleText.h"
 #include "windowlist/Mark.h"
 
@@ -73,10 +75,13 @@ void Visit(platform::WindowSystem& ws, WindowList& rows, platform::Hwnd hwnd, pl
   std::uint32_t style = ws.GetWindowStyle(hwnd);
   bool visible = Qualifies(style);
   if (!visible && !(Qualifies(style | platform::kWsVisible) && IsMarked(ws, hwnd))) return;
-  char title[platform::kTitleBufferSize];
-  int count = ws.GetWindowTextA(hwnd, title, platform::kTitleBufferSize);
+  char16_t text[platform::kTitleBufferSize];
+  int count = ws.GetWindowTextW(hwnd, text, platform::kTitleBufferSize);
   if (count <= 0) return;
-  Row* row = Merge(ws, rows, hwnd, visible, std::string_view(title, static_cast<std::size_t>(count)), foreground);
+  // The count is the other program's word: trust no more than the buffer.
+  std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(count), platform::kTitleBufferSize - 1);
+  std::string title = platform::Utf8FromUtf16(std::u16string_view(text, length));
+  Row* row = Merge(ws, rows, hwnd, visible, title, foreground);
   if (!row) return;
   cur_item = row;
   rows.Met(*row);

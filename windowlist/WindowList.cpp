@@ -32,7 +32,7 @@ Row& WindowList::Add(std::string_view title, std::string handle_text, platform::
   row->handle_text_ = std::move(handle_text);
   row->owner_ = owner;
   row->hidden_ = hidden;
-  rules_.SortKey(row->caption_.c_str(), row->sort_key_);
+  rules_.SortKey(row->caption_, row->sort_key_);
   rules_.FoldCase(title, row->folded_);
   row->added_ = added_++;
   Row& added = *row;

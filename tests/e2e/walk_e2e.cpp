@@ -25,12 +25,11 @@ const char* const kOrderTitles[] = {"E2E order co-op", "E2E order coop", "E2E or
 const char kFullWidthCapital[] = "E2E \xA3\xC1\xA3\xC2\xA3\xC3\xCE\xC4\xB5\xB5";
 const char kFullWidthSmall[] = "E2E \xA3\xE1\xA3\xE2\xA3\xE3\xCE\xC4\xB5\xB5";
 
-// Text and what the system's folding makes of it in code page 936.
+// Text in code page 936 and what the system's folding makes of it.
 const std::pair<const char*, const char*> kFoldings[] = {
     {kFullWidthCapital, "e2e \xA3\xE1\xA3\xE2\xA3\xE3\xCE\xC4\xB5\xB5"},
     {"\xA6\xA1\xA6\xB8 \xA7\xA1\xA7\xC1", "\xA6\xC1\xA6\xD8 \xA7\xD1\xA7\xF1"},  // Greek, Cyrillic
     {"\x81\x41\x81\x5A", "\x81\x41\x81\x5A"},  // trail bytes that look like 'A' and 'Z'
-    {"AB\xA3", "ab\xA3"},                            // a title cut after a lead byte
     // Roman numeral eleven, whose small form code page 936 lacks, stays.
     {"\xA2\xFB\xA3\xC1", "\xA2\xFB\xA3\xE1"},
 };
@@ -94,19 +93,20 @@ int main(int argc, char** argv) {
   walk.List(false, false);
   // 'E2E Mail' is met after 'E2E Mailbox - Inbox' and takes its row over.
   std::string expected = Row("E2E Alpha", alpha) + Row("E2E Mailbox - Inbox", mail) + Row(kChinese, chinese);
-  CHECK_EQ(Utf8FromAnsi(walk.Ours()), Utf8FromAnsi(expected));
+  CHECK_EQ(walk.Ours(), Utf8FromAnsi(expected));
   for (std::size_t i = 1; i < walk.rows.Count(); ++i)
-    CHECK_MSG(lstrcmpA(walk.rows.At(i - 1).Caption().c_str(), walk.rows.At(i).Caption().c_str()) < 0,
-              Utf8FromAnsi(walk.rows.At(i - 1).Caption() + " / " + walk.rows.At(i).Caption()));
+    CHECK_MSG(lstrcmpA(AnsiFromUtf8(walk.rows.At(i - 1).Caption()).c_str(),
+                       AnsiFromUtf8(walk.rows.At(i).Caption()).c_str()) < 0,
+              walk.rows.At(i - 1).Caption() + " / " + walk.rows.At(i).Caption());
   for (const char* t : kOrderTitles) {
-    windowlist::Row* r = walk.rows.Find(t);
-    CHECK_MSG(r && r->Caption() == t, Utf8FromAnsi(t));
+    windowlist::Row* r = walk.rows.Find(Utf8FromAnsi(t));
+    CHECK_MSG(r && r->Caption() == Utf8FromAnsi(t), Utf8FromAnsi(t));
   }
 
   Section("select the foreground window");
   CHECK(BringToFront(alpha, 2000));
   walk.List(false, true);
-  CHECK_EQ(Utf8FromAnsi(walk.Ours()), Utf8FromAnsi(Row("E2E Alpha", alpha, true) +
+  CHECK_EQ(walk.Ours(), Utf8FromAnsi(Row("E2E Alpha", alpha, true) +
                                                     Row("E2E Mailbox - Inbox", mail) + Row(kChinese, chinese)));
 
   Section("hidden and closed windows keep their rows until a rebuild");
@@ -114,18 +114,36 @@ int main(int argc, char** argv) {
   CHECK(WaitFor([&] { return !IsWindowVisible(alpha); }, 2000));
   targets.Destroy(chinese);
   walk.List(false, false);
-  CHECK_EQ(Utf8FromAnsi(walk.Ours()), Utf8FromAnsi(Row("E2E Alpha", alpha, true) +
+  CHECK_EQ(walk.Ours(), Utf8FromAnsi(Row("E2E Alpha", alpha, true) +
                                                     Row("E2E Mailbox - Inbox", mail) + Row(kChinese, chinese)));
   walk.List(true, false);
-  CHECK_EQ(Utf8FromAnsi(walk.Ours()), Utf8FromAnsi(Row("E2E Mailbox - Inbox", mail)));
+  CHECK_EQ(walk.Ours(), Utf8FromAnsi(Row("E2E Mailbox - Inbox", mail)));
   platform::ShowWindowNoWait(walk.ws, platform::ToHwnd(alpha), platform::kSwShow);
   CHECK(WaitFor([&] { return IsWindowVisible(alpha) != FALSE; }, 2000));
 
   Section("letter case folds by the code page's rules");
   for (auto [text, expected_fold] : kFoldings) {
     std::string folded;
+    walk.ws.FoldCase(Utf8FromAnsi(text), folded);
+    CHECK_EQ(folded, Utf8FromAnsi(expected_fold));
+  }
+
+  Section("a title the code page writes keeps the sort key its ANSI text had");
+  auto same_key = [&](const char* t) {
+    std::string key, ansi_key(1024, '\0');
+    walk.ws.SortKey(Utf8FromAnsi(t), key);
+    int n = LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY, t, -1, ansi_key.data(), static_cast<int>(ansi_key.size()));
+    ansi_key.resize(n > 0 ? n - 1 : 0);
+    CHECK_MSG(n > 0 && key == ansi_key, Utf8FromAnsi(t));
+  };
+  for (const char* t : {kChinese, kFullWidthCapital, kFullWidthSmall, "a-b", "\xA2\xFB"}) same_key(t);
+  for (const char* t : kOrderTitles) same_key(t);
+
+  Section("letter case of what the code page lacks folds as Unicode does");
+  for (auto [text, expected_fold] : {std::pair{"ÉMILE 한국어 😀", "émile 한국어 😀"}, std::pair{"Ⅺ Ǆ", "Ⅺ ǆ"}}) {
+    std::string folded;
     walk.ws.FoldCase(text, folded);
-    CHECK_EQ(Utf8FromAnsi(folded), Utf8FromAnsi(expected_fold));
+    CHECK_EQ(folded, std::string(expected_fold));
   }
 
   Section("titles that differ only in letter case share a row");
@@ -142,11 +160,12 @@ int main(int argc, char** argv) {
     shared.clear();
     for (std::size_t i = 0; i < walk.rows.Count(); ++i) {
       const auto& r = walk.rows.At(i);
-      if (r.Caption() == kFullWidthCapital || r.Caption() == kFullWidthSmall)
+      if (r.Caption() == Utf8FromAnsi(kFullWidthCapital) || r.Caption() == Utf8FromAnsi(kFullWidthSmall))
         shared += r.Caption() + "=" + r.HandleText() + ";";
     }
-    return shared == Row(kFullWidthCapital, capital) || shared == Row(kFullWidthSmall, capital);
+    return shared == Utf8FromAnsi(Row(kFullWidthCapital, capital)) ||
+           shared == Utf8FromAnsi(Row(kFullWidthSmall, capital));
   };
-  CHECK_MSG(WaitFor(walk_shares_one_row, 2000), Utf8FromAnsi(shared) + " small=" + windowlist::HandleText(platform::ToHwnd(small)));
+  CHECK_MSG(WaitFor(walk_shares_one_row, 2000), shared + " small=" + windowlist::HandleText(platform::ToHwnd(small)));
   return Report();
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <type_traits>
 
 namespace w32test {
 
@@ -116,6 +117,23 @@ std::wstring WideFromAnsi(const std::string& ansi) {
 }
 
 std::string Utf8FromAnsi(const std::string& ansi) { return Utf8FromWide(WideFromAnsi(ansi)); }
+
+std::wstring WideFromUtf8(const std::string& utf8) {
+    if (utf8.empty()) return {};
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), (int)utf8.size(), nullptr, 0);
+    std::wstring w(n, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), (int)utf8.size(), w.data(), n);
+    return w;
+}
+
+std::string AnsiFromUtf8(const std::string& utf8) {
+    std::wstring w = WideFromUtf8(utf8);
+    if (w.empty()) return {};
+    int n = WideCharToMultiByte(CP_ACP, 0, w.data(), (int)w.size(), nullptr, 0, nullptr, nullptr);
+    std::string s(n, '\0');
+    WideCharToMultiByte(CP_ACP, 0, w.data(), (int)w.size(), s.data(), n, nullptr, nullptr);
+    return s;
+}
 
 std::string WindowTextUtf8(HWND hwnd) {
     wchar_t buf[1024] = {};
@@ -254,6 +272,12 @@ public:
         buf[kTextMax - 1] = '\0';
         return buf;
     }
+    std::string ReadWideText() {  // as UTF-8
+        wchar_t buf[kTextMax / 2] = {};
+        if (!ReadProcessMemory(proc_, text(), buf, sizeof buf, nullptr)) return {};
+        buf[kTextMax / 2 - 1] = L'\0';
+        return Utf8FromWide(buf);
+    }
 
 private:
     size_t structSize_;
@@ -284,7 +308,13 @@ std::string Hex(HWND h) {
 }
 }  // namespace
 
-std::vector<RemoteRow> ReadRemoteListView(HWND lv, DWORD timeout_ms, bool* ok) {
+namespace {
+
+// Rows through LVM_GETITEMTEXTA (ANSI) or LVM_GETITEMTEXTW (read back as UTF-8).
+template <class Item>
+std::vector<RemoteRow> ReadRemoteRows(HWND lv, DWORD timeout_ms, bool* ok) {
+    constexpr bool wide = std::is_same_v<Item, LVITEMW>;
+    const char* name = wide ? "LVM_GETITEMTEXTW" : "LVM_GETITEMTEXTA";
     if (ok) *ok = true;
     std::vector<RemoteRow> rows;
     LRESULT count = 0;
@@ -292,7 +322,7 @@ std::vector<RemoteRow> ReadRemoteListView(HWND lv, DWORD timeout_ms, bool* ok) {
         Fail(ok, "LVM_GETITEMCOUNT got no answer from " + Hex(lv) + " (hung or gone)");
         return rows;
     }
-    RemoteBlock rb(lv, sizeof(LVITEMA));
+    RemoteBlock rb(lv, sizeof(Item));
     if (!rb.valid()) {
         Fail(ok, "cannot open/allocate in the process of " + Hex(lv));
         return rows;
@@ -300,16 +330,17 @@ std::vector<RemoteRow> ReadRemoteListView(HWND lv, DWORD timeout_ms, bool* ok) {
     for (int i = 0; i < static_cast<int>(count); ++i) {
         RemoteRow row;
         for (int sub = 0; sub < 2; ++sub) {
-            LVITEMA item{};
+            Item item{};
             item.iSubItem = sub;
-            item.pszText = rb.text();
-            item.cchTextMax = kTextMax;
+            item.pszText = reinterpret_cast<decltype(item.pszText)>(rb.text());
+            item.cchTextMax = wide ? kTextMax / 2 : kTextMax;
             LRESULT len = 0;
-            if (!rb.Write(&item) || !Send(lv, LVM_GETITEMTEXTA, i, rb.addr(), timeout_ms, &len)) {
-                Fail(ok, "LVM_GETITEMTEXTA row " + std::to_string(i) + " failed");
+            if (!rb.Write(&item) ||
+                !Send(lv, wide ? LVM_GETITEMTEXTW : LVM_GETITEMTEXTA, i, rb.addr(), timeout_ms, &len)) {
+                Fail(ok, std::string(name) + " row " + std::to_string(i) + " failed");
                 return rows;
             }
-            (sub == 0 ? row.caption : row.handle_text) = rb.ReadText();
+            (sub == 0 ? row.caption : row.handle_text) = wide ? rb.ReadWideText() : rb.ReadText();
         }
         LRESULT state = 0;
         if (!Send(lv, LVM_GETITEMSTATE, i, LVIS_SELECTED, timeout_ms, &state)) {
@@ -320,6 +351,16 @@ std::vector<RemoteRow> ReadRemoteListView(HWND lv, DWORD timeout_ms, bool* ok) {
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+}  // namespace
+
+std::vector<RemoteRow> ReadRemoteListView(HWND lv, DWORD timeout_ms, bool* ok) {
+    return ReadRemoteRows<LVITEMA>(lv, timeout_ms, ok);
+}
+
+std::vector<RemoteRow> ReadRemoteListViewW(HWND lv, DWORD timeout_ms, bool* ok) {
+    return ReadRemoteRows<LVITEMW>(lv, timeout_ms, ok);
 }
 
 bool RemoteItemRect(HWND lv, int index, RECT* screen, DWORD timeout_ms) {
@@ -453,12 +494,14 @@ constexpr UINT kHang = WM_APP + 3;
 constexpr UINT kQuit = WM_APP + 4;
 constexpr UINT kRun = WM_APP + 5;
 const char kTargetClass[] = "W32TestTarget";
+const wchar_t kTargetClassW[] = L"W32TestTargetW";  // Unicode: keeps titles the code page lacks
 const char kControlClass[] = "W32TestControl";
 
 struct CreateReq {
     const char* title;
     TargetThread::Kind kind;
     const POINT* at;
+    const wchar_t* wide_title = nullptr;  // made a Unicode window with this title
 };
 
 LRESULT CALLBACK TargetProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -475,6 +518,22 @@ LRESULT CALLBACK TargetProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     }
     return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+LRESULT CALLBACK TargetProcW(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        wchar_t buf[512] = {};
+        int n = GetWindowTextW(hwnd, buf, 512);
+        RECT rc;
+        GetClientRect(hwnd, &rc);
+        InflateRect(&rc, -8, -8);
+        DrawTextW(dc, buf, n, &rc, DT_LEFT | DT_TOP | DT_SINGLELINE);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
 BOOL CALLBACK DestroyProc(HWND hwnd, LPARAM) {
@@ -494,6 +553,10 @@ LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         if (r->kind == K::Hidden) style = WS_OVERLAPPEDWINDOW;
         const char* title = r->kind == K::Untitled ? "" : r->title;
         const POINT at = r->at ? *r->at : POINT{80 + 30 * i, 60 + 30 * i};
+        if (r->wide_title)
+            return reinterpret_cast<LRESULT>(CreateWindowExW(0, kTargetClassW, r->wide_title, style, at.x, at.y,
+                                                             kTargetWidth, kTargetHeight, nullptr, nullptr,
+                                                             GetModuleHandleW(nullptr), nullptr));
         return reinterpret_cast<LRESULT>(CreateWindowExA(0, kTargetClass, title, style, at.x, at.y,
                                                          kTargetWidth, kTargetHeight, nullptr, nullptr,
                                                          GetModuleHandleA(nullptr), nullptr));
@@ -530,6 +593,14 @@ TargetThread::TargetThread() {
     wc.lpfnWndProc = ControlProc;
     wc.lpszClassName = kControlClass;
     RegisterClassExA(&wc);
+    WNDCLASSEXW wcw{};
+    wcw.cbSize = sizeof wcw;
+    wcw.hInstance = inst;
+    wcw.hCursor = wc.hCursor;
+    wcw.hbrBackground = wc.hbrBackground;
+    wcw.lpfnWndProc = TargetProcW;
+    wcw.lpszClassName = kTargetClassW;
+    RegisterClassExW(&wcw);
     ready_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     thread_ = CreateThread(nullptr, 0, Main, this, 0, &tid_);
     WaitForSingleObject(ready_, INFINITE);
@@ -557,6 +628,12 @@ DWORD WINAPI TargetThread::Main(void* p) {
 
 HWND TargetThread::CreateTarget(const char* ansiTitle, Kind kind, const POINT* at) {
     CreateReq r{ansiTitle, kind, at};
+    return reinterpret_cast<HWND>(SendMessageA(control_, kCreate, 0, reinterpret_cast<LPARAM>(&r)));
+}
+
+HWND TargetThread::CreateTargetW(const std::string& utf8Title, Kind kind, const POINT* at) {
+    std::wstring title = WideFromUtf8(utf8Title);
+    CreateReq r{"", kind, at, title.c_str()};
     return reinterpret_cast<HWND>(SendMessageA(control_, kCreate, 0, reinterpret_cast<LPARAM>(&r)));
 }
 

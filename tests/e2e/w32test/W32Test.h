@@ -51,6 +51,8 @@ void Screenshot(const std::string& shot_flag);
 std::string Utf8FromWide(const std::wstring& w);
 std::wstring WideFromAnsi(const std::string& ansi);  // CP_ACP (936 under zh_CN)
 std::string Utf8FromAnsi(const std::string& ansi);
+std::wstring WideFromUtf8(const std::string& utf8);
+std::string AnsiFromUtf8(const std::string& utf8);  // '?' for what the code page lacks
 std::string WindowTextUtf8(HWND hwnd);  // never sends WM_GETTEXT, so safe on hung windows
 std::string WindowTextAnsi(HWND hwnd);
 
@@ -81,6 +83,8 @@ struct RemoteColumn {
     int width = 0;
 };
 std::vector<RemoteRow> ReadRemoteListView(HWND listview, DWORD timeout_ms = 2000, bool* ok = nullptr);
+// The same through LVM_GETITEMTEXTW: the texts as UTF-8, whatever the code page lacks.
+std::vector<RemoteRow> ReadRemoteListViewW(HWND listview, DWORD timeout_ms = 2000, bool* ok = nullptr);
 std::vector<RemoteColumn> RemoteHeaderTexts(HWND listview, DWORD timeout_ms = 2000, bool* ok = nullptr);
 // The screen rectangle of a row's first column (LVIR_LABEL); false if it cannot be read.
 bool RemoteItemRect(HWND listview, int index, RECT* screen, DWORD timeout_ms = 2000);
@@ -125,6 +129,8 @@ public:
     // title is ANSI bytes (CreateWindowExA); blocks while the thread hangs. Placed at `at`
     // (screen coordinates), else cascaded; kTargetWidth x kTargetHeight.
     HWND CreateTarget(const char* ansiTitle, Kind kind = Kind::Qualifying, const POINT* at = nullptr);
+    // A Unicode window (CreateWindowExW) titled utf8Title, which may hold what the code page lacks.
+    HWND CreateTargetW(const std::string& utf8Title, Kind kind = Kind::Qualifying, const POINT* at = nullptr);
     void Destroy(HWND hwnd);
     // Returns at once; the thread then sleeps ms without pumping messages (a hung app).
     void Hang(DWORD ms);
