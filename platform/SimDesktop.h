@@ -150,6 +150,8 @@ class SimDesktop final : public WindowSystem {
   std::uintptr_t GetPropA(Hwnd hwnd, const char* name) override;
   std::uintptr_t RemovePropA(Hwnd hwnd, const char* name) override;
   std::uint32_t TickCount() override { return now_ms_; }
+  // Messages are read as they are posted.
+  std::uint32_t MessageTime() override { return now_ms_; }
 
  protected:
   void FoldCaseBeyondAscii(std::string_view text, std::string& folded) const override;

@@ -164,4 +164,8 @@ std::uint32_t Win32WindowSystem::TickCount() {
   return ::GetTickCount();
 }
 
+std::uint32_t Win32WindowSystem::MessageTime() {
+  return static_cast<std::uint32_t>(::GetMessageTime());
+}
+
 }  // namespace platform

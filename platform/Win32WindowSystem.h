@@ -32,6 +32,7 @@ class Win32WindowSystem final : public WindowSystem {
   std::uintptr_t GetPropA(Hwnd hwnd, const char* name) override;
   std::uintptr_t RemovePropA(Hwnd hwnd, const char* name) override;
   std::uint32_t TickCount() override;
+  std::uint32_t MessageTime() override;
 
  protected:
   void FoldCaseBeyondAscii(std::string_view text, std::string& folded) const override;

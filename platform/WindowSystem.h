@@ -107,6 +107,9 @@ class WindowSystem : public TextRules {
   virtual std::uintptr_t RemovePropA(Hwnd hwnd, const char* name) = 0;
   // GetTickCount: milliseconds, wrapping.
   virtual std::uint32_t TickCount() = 0;
+  // GetMessageTime: when the message being handled was posted, on the
+  // TickCount clock.
+  virtual std::uint32_t MessageTime() = 0;
 };
 
 // Shows or hides without ever waiting on another thread, so a hung

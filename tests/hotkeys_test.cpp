@@ -88,8 +88,9 @@ class HotKeysTest : public testing::Test {
 };
 
 // ALT+A as the user types it and the program reads it: "v" the key down,
-// "^" up, "h" a WM_HOTKEY read, "t" the release timer; how often a clicks
-// once the presses waiting for their turn have acted.
+// "^" up, "h" a WM_HOTKEY posted and read, "t" the release timer, "." the
+// keyboard's repeat delay (300 ms) passing; how often a clicks once the
+// presses waiting for their turn have acted.
 struct PressCase {
   const char* name;
   const char* script;
@@ -101,9 +102,11 @@ TEST_F(HotKeysTest, EveryDistinctPressActsAndAHeldKeyActsOnce) {
   const PressCase cases[] = {
       {"a tap", "vh^t", 1},
       {"a tap read after the release", "v^h", 1},
-      {"held through the repeats", "vhthththt^t", 1},
-      {"repeats waiting before the timer looks", "vhhhh^t", 1},
+      {"held through the repeats", "vh.ht.ht.ht^t", 1},
+      {"repeats waiting before the timer looks", "vh.h.h.h^t", 1},
       {"two presses 0 ms apart, both read after the keys are up", "v^v^hh", 2},
+      {"two presses 0 ms apart, the first read while it is down, the second while the next is",
+       "vh^vh^t", 2},
       {"four presses from a macro tool", "v^v^v^v^hhhh", 4},
       {"held, released, pressed again", "vht^tvh^t", 2},
       {"held, released, then a tap read after its release", "vht^v^ht", 2},
@@ -120,6 +123,7 @@ TEST_F(HotKeysTest, EveryDistinctPressActsAndAHeldKeyActsOnce) {
         case '^': desktop.SetKeyDown('A', false); break;
         case 'h': Deliver(*form, 'A'); break;
         case 't': Tick(*form, THotKeys::kReleaseTimer); break;
+        case '.': desktop.Elapse(300); break;
       }
     }
     desktop.SetKeyDown(kVkMenu, false);
@@ -165,7 +169,9 @@ TEST_F(HotKeysTest, AHeldKeyHoldsBackOnlyItself) {
   Deliver(*form, 'B');
   desktop.SetKeyDown('B', false);
   Tick(*form, THotKeys::kPaceTimer);
+  desktop.Elapse(300);  // the keyboard's repeat delay
   Deliver(*form, 'A');  // still held: a repeat
+  Tick(*form, THotKeys::kPaceTimer);
   EXPECT_EQ(form->a_clicks, 1);
   EXPECT_EQ(form->b_clicks, 1);
   EXPECT_TRUE(desktop.TimerRunning(form->Handle(), THotKeys::kReleaseTimer));
@@ -220,6 +226,7 @@ TEST_F(HotKeysTest, ALoneAltStillArmsTheMenuAndARepeatSendsNothing) {
   desktop.SetKeyDown(kVkMenu, true);
   desktop.SetKeyDown('A', true);
   Deliver(*form, 'A');
+  desktop.Elapse(300);  // the keyboard's repeat delay
   Deliver(*form, 'A');  // a repeat: not acted on, nothing sent
   desktop.SetKeyDown('A', false);
   desktop.SetKeyDown(kVkMenu, false);

@@ -14,6 +14,10 @@ constexpr unsigned kTakeOverMs = 1000;
 // other programs' windows when their threads get to it, and the next press
 // decides by what is visible.
 constexpr unsigned kPaceMs = 50;
+// Auto-repeat starts at least 250 ms after a key goes down (the shortest
+// keyboard delay): a message posted sooner after the last press that acted
+// is a press of its own, even if the key reads down again by then.
+constexpr std::uint32_t kSoonerThanRepeatMs = 200;
 
 const wchar_t* Reason(THotKeyFault fault) {
   switch (fault) {
@@ -152,13 +156,16 @@ bool THotKeys::Dispatch(TMessage& m) {
 
 // Some systems (Wine) ignore MOD_NOREPEAT: a held key sends WM_HOTKEY at the
 // keyboard's repeat rate. A message whose key is down while it is held is
-// such a repeat. One whose key is already up is a whole press, however
-// quickly it followed the last: a macro tool's keys are up before their
-// messages are read.
+// such a repeat, unless it was posted too soon after the last press to be
+// one. One whose key is already up is a whole press, however quickly it
+// followed the last: a macro tool's keys are up before their messages are
+// read, or down again for its next press.
 void THotKeys::Press(Key& k) {
   platform::WindowSystem& ws = platform::Current();
+  const std::uint32_t posted = ws.MessageTime();
   bool down = ws.IsKeyDown(k.vk);
-  if (down && k.held) return;
+  if (down && k.held && posted - k.acted_at >= kSoonerThanRepeatMs) return;
+  k.acted_at = posted;
   // Without the timer the key would never be seen up: every press acts.
   k.held = down && ws.SetTimer(owner_.Handle(), kReleaseTimer, kReleaseMs);
   // The hot key took its letter from the window in front, which would take

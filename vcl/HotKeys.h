@@ -58,6 +58,7 @@ class THotKeys : TFormPart {
     bool atom_added = false;  // this copy added a reference: it deletes it
     bool registered = false;
     bool held = false;  // acted on while down, not yet seen up
+    std::uint32_t acted_at = 0;  // when the press last acted on was posted
     THotKeyFault fault = THotKeyFault::hfNone;
   };
 
