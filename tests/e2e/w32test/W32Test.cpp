@@ -229,9 +229,19 @@ std::string WindowsInFrontOf(HWND hwnd) {
     return titles;
 }
 
+// Asked again now and then: Wine sometimes leaves the window behind after a
+// first SetForegroundWindow (seen right after a restore from the taskbar).
 bool BringToFront(HWND hwnd, DWORD timeout_ms) {
     SetForegroundWindow(hwnd);
-    return WaitFor([&] { return GetForegroundWindow() == hwnd && IsFrontmost(hwnd); }, timeout_ms);
+    ULONGLONG asked = GetTickCount64();
+    return WaitFor([&] {
+        if (GetForegroundWindow() == hwnd && IsFrontmost(hwnd)) return true;
+        if (GetTickCount64() - asked >= Scaled(1000)) {
+            SetForegroundWindow(hwnd);
+            asked = GetTickCount64();
+        }
+        return false;
+    }, timeout_ms);
 }
 
 HWND FindChildByClass(HWND parent, const wchar_t* cls) {
