@@ -244,9 +244,12 @@ int main(int argc, char** argv) {
     SendKeyEvent(VK_MENU, false);
     SendKeyEvent('X', false);
     CHECK(WaitFor([&] { return !IsWindowVisible(target); }, 3000));
-    for (int i = 0; i < 6; ++i) {  // auto-repeat
-      Sleep(40);
+    // auto-repeat as a keyboard makes it: the delay (250 ms at the shortest)
+    // after the press, then the rate
+    Sleep(250);
+    for (int i = 0; i < 6; ++i) {
       SendKeyEvent('X', false);
+      Sleep(40);
     }
     PumpFor(300);
     CHECK(!IsWindowVisible(target));
