@@ -194,6 +194,10 @@ const std::vector<Script> kScripts = {
      {Open("ed", "Editor"), kPaint, Click("Editor"), Reuse("ed", "mail"), kAltX, Expect("Editor=mail*", ""),
       kPaint, Expect("Editor=mail*, Mail=mail", ""), kAltX, Expect(nullptr, ""), Click("Mail"), kAltX,
       Expect("Editor=mail*, Mail=mail*", "mail")}},
+
+    {"a rebuild after a handle was given to another window lists that window, and its row acts on it",
+     {Open("ed", "Editor"), kPaint, Reuse("ed", "mail"), kRebuild, Expect("Mail=mail", ""), Click("Mail"), kAltX,
+      Expect("Mail=mail*", "mail"), kAltX, Expect("Mail=mail*", "")}},
 };
 
 class SameTitleTest : public testing::Test {

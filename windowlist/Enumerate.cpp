@@ -1,6 +1,7 @@
 #include "windowlist/Enumerate.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/Utf.h"
@@ -49,13 +50,43 @@ Row& RowForHidden(platform::WindowSystem& ws, WindowList& rows, Row& found, std:
   return rows.Add(title, std::move(handle_text), owner, true);
 }
 
+// What the rows cleared by a rebuild recorded of their windows.
+struct Known {
+  std::string caption;
+  platform::ThreadId owner;
+};
+using Owners = std::unordered_map<platform::Hwnd, Known>;
+
+// A rebuild lists again the windows it has just cleared. A visible window
+// with the handle and the title its row had keeps the owner the row
+// recorded, as a refresh keeps it for a row it leaves where it is, rather
+// than asking the window system once more for every window.
+platform::ThreadId OwnerOf(platform::WindowSystem& ws, platform::Hwnd hwnd, bool visible, std::string_view title,
+                           const Owners& known) {
+  if (visible) {
+    auto it = known.find(hwnd);
+    if (it != known.end() && it->second.caption == title) return it->second.owner;
+  }
+  return ws.GetWindowThreadId(hwnd);
+}
+
+Owners OwnersOf(const WindowList& rows) {
+  Owners owners;
+  owners.reserve(rows.Count());
+  for (std::size_t i = 0; i < rows.Count(); ++i) {
+    const Row& row = rows.At(i);
+    if (row.Owner() != 0) owners.emplace(HandleOf(row.HandleText()), Known{row.Caption(), row.Owner()});
+  }
+  return owners;
+}
+
 // The row that holds hwnd after the merge, or nullptr if it is left out
 // (until its row is free again).
 Row* Merge(platform::WindowSystem& ws, WindowList& rows, platform::Hwnd hwnd, bool visible, std::string_view title,
-           platform::Hwnd foreground) {
+           platform::Hwnd foreground, const Owners& known) {
   std::string handle_text = HandleText(hwnd);
   Row* row = rows.Find(title);
-  if (!row) return &rows.Add(title, std::move(handle_text), ws.GetWindowThreadId(hwnd), !visible);
+  if (!row) return &rows.Add(title, std::move(handle_text), OwnerOf(ws, hwnd, visible, title, known), !visible);
   if (row->HandleText() == handle_text) {
     // The same handle may name a new window now; asked only where it matters.
     if (!visible || row->Selected() || hwnd == foreground)
@@ -71,7 +102,7 @@ Row* Merge(platform::WindowSystem& ws, WindowList& rows, platform::Hwnd hwnd, bo
 // A qualifying window is listed, and so is one that would qualify but for
 // being hidden, if it carries the mark: a copy of the program hid it.
 void Visit(platform::WindowSystem& ws, WindowList& rows, platform::Hwnd hwnd, platform::Hwnd foreground,
-           Row*& cur_item) {
+           const Owners& known, Row*& cur_item) {
   std::uint32_t style = ws.GetWindowStyle(hwnd);
   bool visible = Qualifies(style);
   if (!visible && !(Qualifies(style | platform::kWsVisible) && IsMarked(ws, hwnd))) return;
@@ -81,7 +112,7 @@ void Visit(platform::WindowSystem& ws, WindowList& rows, platform::Hwnd hwnd, pl
   // The count is the other program's word: trust no more than the buffer.
   std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(count), platform::kTitleBufferSize - 1);
   std::string title = platform::Utf8FromUtf16(std::u16string_view(text, length));
-  Row* row = Merge(ws, rows, hwnd, visible, title, foreground);
+  Row* row = Merge(ws, rows, hwnd, visible, title, foreground, known);
   if (!row) return;
   cur_item = row;
   rows.Met(*row);
@@ -116,7 +147,9 @@ void ListWindows(platform::WindowSystem& ws, platform::Hwnd form, WindowList& ro
   // A window moved to the front mid-walk would be met again and again.
   std::unordered_set<platform::Hwnd> visited;
   visited.reserve(rows.Count());  // about as many windows as the last walk met
+  Owners known;
   if (clear_first) {
+    known = OwnersOf(rows);
     rows.Clear();
     cur_item = nullptr;
   }
@@ -124,7 +157,7 @@ void ListWindows(platform::WindowSystem& ws, platform::Hwnd form, WindowList& ro
   platform::Hwnd foreground = select_foreground ? ws.GetForegroundWindow() : 0;
   for (cur_wnd = ws.GetWindow(form, platform::kGwHwndFirst); cur_wnd != 0 && visited.insert(cur_wnd).second;
        cur_wnd = ws.GetWindow(cur_wnd, platform::kGwHwndNext))
-    Visit(ws, rows, cur_wnd, foreground, cur_item);
+    Visit(ws, rows, cur_wnd, foreground, known, cur_item);
   LookAtUnmet(ws, rows);
 }
 
