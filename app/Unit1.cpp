@@ -83,7 +83,22 @@ void TForm1::FormPaint(vcl::TObject*) { ListWindows(false, false); }
 // looked at when the user comes back.
 void TForm1::FormActivate(vcl::TObject*) { ListWindows(false, false); }
 
-void TForm1::FormDesktopChange(vcl::TObject*) { ListWindows(false, false); }
+// The slice is short enough that a click or a key waits no longer than it;
+// between slices the delay comes again, so the program idles most of the
+// time. A reading that throws is dropped: the next change starts afresh.
+void TForm1::FormDesktopChange(vcl::TObject*) {
+  if (!Reading) ChangesBeforeReading = DesktopChanges();
+  windowlist::DesktopReading reading = Reading ? std::move(*Reading) : windowlist::DesktopReading(Handle());
+  Reading.reset();
+  if (!reading.Read(platform::Current(), kReadingSliceMs)) {
+    Reading = std::move(reading);
+    DesktopChangeUnfinished();
+    return;
+  }
+  reading.MergeInto(platform::Current(), lv1.Items, CurWnd, CurItem);
+  // A window read early may have changed since: it is read again.
+  if (DesktopChanges() != ChangesBeforeReading) DesktopChanged();
+}
 
 void TForm1::FormClose(vcl::TObject*, vcl::TCloseAction&) { HotKeys.Release(); }
 
@@ -98,6 +113,7 @@ void TForm1::btn5Click(vcl::TObject*) { ListWindows(false, true); }
 void TForm1::btn6Click(vcl::TObject*) { windowlist::ReleaseSelected(platform::Current(), lv1.Items, CurWnd); }
 
 void TForm1::ListWindows(bool ClearFirst, bool SelectForeground) {
+  Reading.reset();  // this walk sees all it would have seen
   windowlist::ListWindows(platform::Current(), Handle(), lv1.Items, CurWnd, CurItem, ClearFirst,
                           SelectForeground);
   DesktopSeen();  // a change waiting for its refresh is in the list now

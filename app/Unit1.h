@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/WindowSystem.h"
 #include "vcl/Forms.h"
 #include "vcl/HotKeys.h"
+#include "windowlist/Enumerate.h"
 #include "windowlist/WindowList.h"
 
 // The list view over the window list, which it holds in Items.
@@ -53,6 +55,10 @@ class TForm1 : public vcl::TForm {
   windowlist::Row* CurItem = nullptr;
   platform::Hwnd CurWnd = 0;
   vcl::THotKeys HotKeys{*this, L"Orvexa"};
+  // A refresh the desktop's changes asked for, read a slice at a time.
+  std::optional<windowlist::DesktopReading> Reading;
+  std::uint32_t ChangesBeforeReading = 0;
+  static constexpr std::uint32_t kReadingSliceMs = 25;
 
   void ListWindows(bool ClearFirst, bool SelectForeground);
 };

@@ -198,22 +198,73 @@ TEST_F(DesktopWatchTest, WhileTheMouseIsHeldOnTheListTheRefreshWaits) {
   EXPECT_EQ(Captions(*form), (std::vector<std::string>{"Editor", "Mail", "Notes"}));
 }
 
-// Each GetWindow of the walk takes ms_per_call: the delay after it is 100 ms,
-// or three times the walk's time, so that walking takes a quarter of the
-// time at most however long a walk is.
-TEST_F(DesktopWatchTest, ALongWalkLengthensTheNextDelay) {
+// Each GetWindow takes ms_per_call. A refresh reads the desktop a slice of
+// about 25 ms at a time, so that a message waits that long at most, and
+// after each slice the delay is 100 ms or three times the slice, so that
+// walking takes a quarter of the time at most however long a walk is. The
+// rows change once, when the last slice is read.
+TEST_F(DesktopWatchTest, ALongWalkIsReadInSlicesEachFollowedByThreeTimesItsTime) {
   auto form = Start();
   ASSERT_EQ(desktop.ZOrder().size(), 4u);  // a walk: 5 calls
-  const std::pair<std::uint32_t, unsigned> cases[] = {{0, 100}, {20, 300}, {6, 100}, {7, 105}, {200, 3000}, {1, 100}};
-  for (auto [ms_per_call, delay] : cases) {
+  const std::pair<std::uint32_t, int> cases[] = {{0, 1}, {6, 1}, {20, 3}, {200, 5}, {1, 1}};
+  for (auto [ms_per_call, slices] : cases) {
     SCOPED_TRACE(ms_per_call);
+    std::string title = "Editor " + std::to_string(ms_per_call);
+    desktop.SetTitle(editor, title);
     desktop.after_get_window = [&, ms = ms_per_call](Hwnd) { desktop.Elapse(ms); };
-    desktop.SetTitle(editor, "Editor");
-    EXPECT_EQ(Elapse(*form), 1);
+    std::vector<std::string> before = Captions(*form);
+    int read = 0;
+    for (; Due(*form) && read < 10; ++read) {
+      if (read < slices) {
+        EXPECT_EQ(Captions(*form), before) << "changed before the last slice";
+      }
+      std::uint32_t start = desktop.TickCount();
+      vcl::headless::FireTimer(*form, kDelay);
+      std::uint32_t slice = desktop.TickCount() - start;
+      EXPECT_LT(slice, 25 + std::max(ms_per_call, 1u));
+      if (read == 0) desktop.SetTitle(mail, "Mail");  // a change meanwhile: the walk is made again
+      if (Due(*form)) {
+        EXPECT_EQ(desktop.TimerInterval(form->Handle(), kDelay), std::max(100u, 3 * slice));
+      }
+    }
     desktop.after_get_window = nullptr;
-    desktop.SetTitle(editor, "Editor");
-    EXPECT_EQ(desktop.TimerInterval(form->Handle(), kDelay), delay);
-    form->DoPaint();  // the delay ends unused: the next case starts afresh
+    EXPECT_EQ(read, 2 * slices);
+    before.push_back(title);
+    std::sort(before.begin(), before.end());
+    EXPECT_EQ(Captions(*form), before);
+  }
+}
+
+// Between slices anything may happen: the window read last closes (the
+// reading goes on from the front, passing over what it read), or another
+// walk lists the desktop whole (the reading is dropped, its work done).
+TEST_F(DesktopWatchTest, WhatHappensBetweenSlicesLosesNoWindow) {
+  struct Between {
+    const char* name;
+    std::function<void(SimDesktop&, TForm1&, Hwnd last_read)> act;
+  };
+  const Between cases[] = {
+      {"the window read last closes", [](SimDesktop& d, TForm1&, Hwnd last) { d.DestroyWindow(last); }},
+      {"ALT+S walks", [](SimDesktop&, TForm1& form, Hwnd) { form.btn5.Click(); }},
+      {"the form repaints", [](SimDesktop&, TForm1& form, Hwnd) { form.DoPaint(); }},
+  };
+  for (const Between& between : cases) {
+    SCOPED_TRACE(between.name);
+    auto form = Start();
+    std::vector<Hwnd> made;
+    for (const char* title : {"Alpha", "Beta", "Gamma", "Delta"}) made.push_back(desktop.CreateWindow(title));
+    desktop.after_get_window = [&](Hwnd) { desktop.Elapse(10); };
+    vcl::headless::FireTimer(*form, kDelay);  // Delta, Gamma and Beta, from the front
+    ASSERT_TRUE(Due(*form));
+    std::vector<std::string> before = Captions(*form);
+    between.act(desktop, *form, made[1]);
+    // The first rows that change: no later walk may make up for a lost window.
+    while (Due(*form) && Captions(*form) == before) vcl::headless::FireTimer(*form, kDelay);
+    desktop.after_get_window = nullptr;
+    std::vector<std::string> rows = Captions(*form);
+    for (const char* title : {"Alpha", "Gamma", "Delta", "Editor", "Mail"})
+      EXPECT_NE(std::find(rows.begin(), rows.end(), title), rows.end()) << title;
+    for (Hwnd h : made) desktop.DestroyWindow(h);
   }
 }
 

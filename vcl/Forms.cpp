@@ -84,6 +84,13 @@ void TForm::DoActivate() {
 
 // Without the timer nothing is raised: the next paint or activation looks.
 void TForm::DesktopChanged() {
+  ++desktop_changes_;
+  StartDesktopChangeDelay();
+}
+
+void TForm::DesktopChangeUnfinished() { StartDesktopChangeDelay(); }
+
+void TForm::StartDesktopChangeDelay() {
   if (desktop_change_due_ || !handle_ || closed_) return;
   desktop_change_due_ = platform::Current().SetTimer(handle_, kDesktopChangeTimer, desktop_change_delay_);
 }
@@ -107,7 +114,12 @@ bool TForm::DoTimer(std::uintptr_t id) {
   DesktopSeen();
   platform::WindowSystem& ws = platform::Current();
   std::uint32_t start = ws.TickCount();
-  AtExit took{[&] { desktop_change_delay_ = std::max(kDesktopChangeDelayMs, 3 * (ws.TickCount() - start)); }};
+  // Raised again from the handler (a change meanwhile, or work left), it
+  // waits the delay that this run earned.
+  AtExit took{[&] {
+    desktop_change_delay_ = std::max(kDesktopChangeDelayMs, 3 * (ws.TickCount() - start));
+    if (desktop_change_due_) ws.SetTimer(handle_, kDesktopChangeTimer, desktop_change_delay_);
+  }};
   if (OnDesktopChange) OnDesktopChange(this);
   return true;
 }

@@ -177,6 +177,11 @@ class TForm : public TObject {
   // The backend's watch saw the desktop change: the first change of a burst
   // starts the delay, later ones cost nothing.
   void DesktopChanged();
+  // OnDesktopChange has more to do: it is raised again after the delay.
+  void DesktopChangeUnfinished();
+  // How many changes the watch has told of: a handler that looks at the
+  // desktop over several turns learns whether it changed meanwhile.
+  std::uint32_t DesktopChanges() const { return desktop_changes_; }
   // The owner has just looked at the whole desktop: the changes so far need
   // no other look.
   void DesktopSeen();
@@ -212,6 +217,8 @@ class TForm : public TObject {
   bool closed_ = false;  // OnClose let it close
   bool desktop_change_due_ = false;  // the delay runs
   unsigned desktop_change_delay_ = kDesktopChangeDelayMs;
+  std::uint32_t desktop_changes_ = 0;
+  void StartDesktopChangeDelay();
   std::unique_ptr<TDesktopWatch> desktop_watch_;
   std::vector<TControl*> controls_;  // in tab order
   std::vector<TButton*> buttons_;

@@ -101,26 +101,30 @@ Row* Merge(platform::WindowSystem& ws, WindowList& rows, platform::Hwnd hwnd, bo
 
 // A qualifying window is listed, and so is one that would qualify but for
 // being hidden, if it carries the mark: a copy of the program hid it.
-void Visit(platform::WindowSystem& ws, WindowList& rows, platform::Hwnd hwnd, platform::Hwnd foreground,
-           const Owners& known, Row*& cur_item) {
+bool Read(platform::WindowSystem& ws, platform::Hwnd hwnd, Seen& seen) {
   std::uint32_t style = ws.GetWindowStyle(hwnd);
   bool visible = Qualifies(style);
-  if (!visible && !(Qualifies(style | platform::kWsVisible) && IsMarked(ws, hwnd))) return;
+  if (!visible && !(Qualifies(style | platform::kWsVisible) && IsMarked(ws, hwnd))) return false;
   char16_t text[platform::kTitleBufferSize];
   int count = ws.GetWindowTextW(hwnd, text, platform::kTitleBufferSize);
-  if (count <= 0) return;
+  if (count <= 0) return false;
   // The count is the other program's word: trust no more than the buffer.
   std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(count), platform::kTitleBufferSize - 1);
-  std::string title = platform::Utf8FromUtf16(std::u16string_view(text, length));
-  Row* row = Merge(ws, rows, hwnd, visible, title, foreground, known);
+  seen = {hwnd, visible, platform::Utf8FromUtf16(std::u16string_view(text, length))};
+  return true;
+}
+
+void Visit(platform::WindowSystem& ws, WindowList& rows, const Seen& seen, platform::Hwnd foreground,
+           const Owners& known, Row*& cur_item) {
+  Row* row = Merge(ws, rows, seen.hwnd, seen.visible, seen.title, foreground, known);
   if (!row) return;
   cur_item = row;
   rows.Met(*row);
-  if (!visible)
+  if (!seen.visible)
     rows.SetHidden(*row, true);
   else if (row->Hidden())
-    rows.SetHidden(*row, IsMarked(ws, hwnd));  // asked to hide, and not yet gone
-  if (hwnd == foreground) rows.SetSelected(*row, true);
+    rows.SetHidden(*row, IsMarked(ws, seen.hwnd));  // asked to hide, and not yet gone
+  if (seen.hwnd == foreground) rows.SetSelected(*row, true);
 }
 
 // Rows whose window the walk did not meet: hidden by another program,
@@ -155,9 +159,42 @@ void ListWindows(platform::WindowSystem& ws, platform::Hwnd form, WindowList& ro
   }
   rows.BeginWalk();
   platform::Hwnd foreground = select_foreground ? ws.GetForegroundWindow() : 0;
+  Seen seen;
   for (cur_wnd = ws.GetWindow(form, platform::kGwHwndFirst); cur_wnd != 0 && visited.insert(cur_wnd).second;
        cur_wnd = ws.GetWindow(cur_wnd, platform::kGwHwndNext))
-    Visit(ws, rows, cur_wnd, foreground, known, cur_item);
+    if (Read(ws, cur_wnd, seen)) Visit(ws, rows, seen, foreground, known, cur_item);
+  LookAtUnmet(ws, rows);
+}
+
+DesktopReading::DesktopReading(platform::Hwnd form) : form_(form) {}
+
+bool DesktopReading::Read(platform::WindowSystem& ws, std::uint32_t budget_ms) {
+  std::uint32_t start = ws.TickCount();
+  // The window read last may have closed since: then the walk starts again
+  // at the front and passes over the windows it has read.
+  bool passing = last_ == 0 || ws.GetWindowThreadId(last_) == 0;
+  platform::Hwnd next = passing ? ws.GetWindow(form_, platform::kGwHwndFirst) : ws.GetWindow(last_, platform::kGwHwndNext);
+  for (std::size_t passed = 0; next != 0; next = ws.GetWindow(next, platform::kGwHwndNext)) {
+    if (visited_.count(next)) {
+      if (!passing || ++passed > visited_.size()) break;  // the Z order went round
+      continue;
+    }
+    passing = false;
+    visited_.insert(next);
+    last_ = next;
+    Seen seen;
+    if (windowlist::Read(ws, next, seen)) read_.push_back(std::move(seen));
+    if (ws.TickCount() - start >= budget_ms) return false;
+  }
+  return true;
+}
+
+void DesktopReading::MergeInto(platform::WindowSystem& ws, WindowList& rows, platform::Hwnd& cur_wnd,
+                               Row*& cur_item) const {
+  WindowList::Update update(rows);
+  rows.BeginWalk();
+  for (const Seen& seen : read_) Visit(ws, rows, seen, 0, Owners{}, cur_item);
+  cur_wnd = 0;
   LookAtUnmet(ws, rows);
 }
 

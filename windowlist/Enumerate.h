@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "platform/WindowSystem.h"
 #include "windowlist/WindowList.h"
@@ -25,5 +28,34 @@ inline bool Qualifies(std::uint32_t style) {
 // if the Z order changes under it.
 void ListWindows(platform::WindowSystem& ws, platform::Hwnd form, WindowList& rows,
                  platform::Hwnd& cur_wnd, Row*& cur_item, bool clear_first, bool select_foreground);
+
+// A window as a walk read it: what it merges the window into rows by.
+struct Seen {
+  platform::Hwnd hwnd = 0;
+  bool visible = false;
+  std::string title;
+};
+
+// The walk of ListWindows read a slice at a time, so that a slow window
+// system (another program flooding it with changes) never holds the
+// program up for long: Read until it is done, then merge what was read in
+// one go. The rows are not touched until then. Windows read early may have
+// changed by the end, so a caller that hears of changes meanwhile walks
+// again.
+class DesktopReading {
+ public:
+  explicit DesktopReading(platform::Hwnd form);
+  // Reads on from where it stopped for about budget_ms, or to the last
+  // window: true when it has read them all.
+  bool Read(platform::WindowSystem& ws, std::uint32_t budget_ms);
+  // As ListWindows without clearing or selecting, with the windows read.
+  void MergeInto(platform::WindowSystem& ws, WindowList& rows, platform::Hwnd& cur_wnd, Row*& cur_item) const;
+
+ private:
+  platform::Hwnd form_;
+  platform::Hwnd last_ = 0;
+  std::unordered_set<platform::Hwnd> visited_;
+  std::vector<Seen> read_;
+};
 
 }  // namespace windowlist
