@@ -43,7 +43,7 @@ e2e_here() {
   echo "screenshots of the 64-bit program: $PWD/build/mingw64/screenshots/"
   return $rc
 }
-leg "Wine 8 end to end" e2e_here
+leg "end to end under this machine's Wine" e2e_here
 echo "== ./run.sh without a display, as a newcomer runs it first"
 run_headless() {
   rm -f build/orvexa-screen.png
@@ -51,10 +51,15 @@ run_headless() {
   [ -s build/orvexa-screen.png ] || { echo "run.sh made no screenshot" >&2; return 1; }
 }
 leg "run.sh" run_headless
-echo "== end-to-end tests under Debian 13's Wine 10"
-leg "Debian 13 end to end" scripts/debian13/e2e.sh
-echo "== a newcomer's Debian 13 machine: ./run.sh and the builds with its compilers"
-leg "Debian 13 newcomer" scripts/debian13/newcomer.sh
+if [ "$(. /etc/os-release && echo "$VERSION_CODENAME")" = trixie ]; then
+  # the legs above were Debian 13's own: its Wine 10, its GCC 14, run.sh as a newcomer runs it
+  echo "== this machine runs Debian 13: its Wine and compilers were the ones above"
+else
+  echo "== end-to-end tests under Debian 13's Wine 10"
+  leg "Debian 13 end to end" scripts/debian13/e2e.sh
+  echo "== a newcomer's Debian 13 machine: ./run.sh and the builds with its compilers"
+  leg "Debian 13 newcomer" scripts/debian13/newcomer.sh
+fi
 echo "== end-to-end tests of the 32-bit program"
 if [ "$(scripts/e2e-build-dir.sh)" = build/mingw32 ]; then
   leg "32-bit end to end" env ORVEXA_WINE_ARCH=win32 ctest --test-dir build/mingw32 --output-on-failure
