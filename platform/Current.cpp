@@ -1,14 +1,18 @@
 #include "platform/Current.h"
 
-#include <stdexcept>
+#include <exception>
 
 namespace platform {
 namespace {
 WindowSystem* current = nullptr;
-}
+
+struct NoWindowSystem : std::exception {
+  const char* what() const noexcept override { return "no window system"; }
+};
+}  // namespace
 
 WindowSystem& Current() {
-  if (!current) throw std::logic_error("no window system");
+  if (!current) throw NoWindowSystem();
   return *current;
 }
 
