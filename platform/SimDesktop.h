@@ -63,7 +63,6 @@ class SimDesktop final : public WindowSystem {
  public:
   static constexpr ThreadId kUiThread = 1;  // the thread the program runs on
   static constexpr ThreadId kAppThread = 2;  // "another application"
-  static constexpr std::uint32_t kFixedFrameStyle = 0x16CA0000;  // no sizing frame, no maximize box
 
   // --- building the desktop ---
   ThreadId NewThread() { return next_thread_++; }

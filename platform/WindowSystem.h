@@ -29,6 +29,8 @@ struct KeyInput {
 // WS_VISIBLE | WS_CLIPSIBLINGS | WS_OVERLAPPEDWINDOW
 constexpr std::uint32_t kQualifyingStyle = 0x14CF0000;
 constexpr std::uint32_t kWsVisible = 0x10000000;
+// The program's own form, once shown: no sizing frame, no maximize box.
+constexpr std::uint32_t kFixedFrameStyle = 0x16CA0000;
 
 // Title buffer size in UTF-16 units, as the walk reads titles: a title keeps
 // at most 254 of them (an emoji takes two).

@@ -78,7 +78,7 @@ class Differential {
 
   void NewWindow() {
     static const std::uint32_t styles[] = {0x14CF0000, 0x14CF0000, 0x14CF0000, 0x04CF0000,
-                                           SimDesktop::kFixedFrameStyle};
+                                           platform::kFixedFrameStyle};
     desktop_.CreateWindow(RandomTitle(), styles[Pick(5)]);
   }
 
@@ -137,7 +137,7 @@ class Differential {
   std::mt19937 rng_;
   const Shape& shape_;
   SimDesktop desktop_;
-  Hwnd form_ = desktop_.CreateWindow("form", SimDesktop::kFixedFrameStyle, SimDesktop::kUiThread);
+  Hwnd form_ = desktop_.CreateWindow("form", platform::kFixedFrameStyle, SimDesktop::kUiThread);
   WindowList rows_{desktop_};
   Reference reference_{desktop_};
   Hwnd cur_wnd_ = 0;
@@ -175,7 +175,7 @@ class UnicodeDifferenceTest : public testing::TestWithParam<UnicodeCase> {};
 
 TEST_P(UnicodeDifferenceTest, EachTitleKeepsItsOwnRowWhereTheCodePageReadsThemAlike) {
   SimDesktop desktop;
-  Hwnd form = desktop.CreateWindow("form", SimDesktop::kFixedFrameStyle, SimDesktop::kUiThread);
+  Hwnd form = desktop.CreateWindow("form", platform::kFixedFrameStyle, SimDesktop::kUiThread);
   for (auto it = GetParam().titles.rbegin(); it != GetParam().titles.rend(); ++it) desktop.CreateWindow(*it);
   WindowList rows{desktop};
   Reference reference{desktop};

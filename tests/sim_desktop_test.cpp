@@ -103,7 +103,7 @@ TEST(SimDesktopTest, AWatcherHearsOtherProcessesWindowsOnly) {
          d.ShowWindow(o, kSwHide);
          d.ShowWindow(o, kSwShow);
        }, "hs"},
-      {"the style's visible bit", [](SimDesktop& d, Hwnd o, Hwnd) { d.SetStyle(o, SimDesktop::kFixedFrameStyle & ~kWsVisible); }, "h"},
+      {"the style's visible bit", [](SimDesktop& d, Hwnd o, Hwnd) { d.SetStyle(o, platform::kFixedFrameStyle & ~kWsVisible); }, "h"},
       {"retitled", [](SimDesktop& d, Hwnd o, Hwnd) { d.SetTitle(o, "other 2"); }, "n"},
       {"brought to the foreground", [](SimDesktop& d, Hwnd o, Hwnd) { d.SetForeground(o); }, "f"},
       {"destroyed", [](SimDesktop& d, Hwnd o, Hwnd) { d.DestroyWindow(o); }, "h-"},
@@ -128,7 +128,7 @@ TEST(SimDesktopTest, AWatcherHearsOtherProcessesWindowsOnly) {
     SCOPED_TRACE(step.name);
     SimDesktop d;
     Hwnd other = d.CreateWindow("other");
-    Hwnd own = d.CreateWindow("form", SimDesktop::kFixedFrameStyle, SimDesktop::kUiThread);
+    Hwnd own = d.CreateWindow("form", platform::kFixedFrameStyle, SimDesktop::kUiThread);
     std::string heard;
     int id = d.Watch([&](SimEvent e, Hwnd) { heard += "+-shnf"[static_cast<int>(e)]; });
     step.act(d, other, own);

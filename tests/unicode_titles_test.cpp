@@ -26,7 +26,7 @@ class UnicodeTitlesTest : public testing::Test {
   void Refresh() { ListWindows(desktop, form, rows, cur_wnd, cur_item, false, false); }
 
   SimDesktop desktop;
-  Hwnd form = desktop.CreateWindow("Orvexa", SimDesktop::kFixedFrameStyle, SimDesktop::kUiThread);
+  Hwnd form = desktop.CreateWindow("Orvexa", platform::kFixedFrameStyle, SimDesktop::kUiThread);
   WindowList rows{desktop};
   Hwnd cur_wnd = 0;
   Row* cur_item = nullptr;

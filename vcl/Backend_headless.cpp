@@ -89,11 +89,11 @@ const std::vector<std::wstring>& headless::Notices() { return notices; }
 namespace backend {
 
 platform::Hwnd CreateApplicationWindow(const std::string& title) {
-  return Desktop().CreateWindow(title, headless::kApplicationStyle, platform::SimDesktop::kUiThread);
+  return Desktop().CreateWindow(title, backend::kApplicationStyle, platform::SimDesktop::kUiThread);
 }
 
 platform::Hwnd CreateFormWindow(TForm& form, platform::Hwnd) {
-  platform::Hwnd hwnd = Desktop().CreateWindow("Orvexa", headless::kFormStyle, platform::SimDesktop::kUiThread);
+  platform::Hwnd hwnd = Desktop().CreateWindow("Orvexa", backend::kFormStyle, platform::SimDesktop::kUiThread);
   Desktop().SetClass(hwnd, form.ClassName(), form.Caption);
   return hwnd;
 }

@@ -3,11 +3,41 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "vcl/AtExit.h"
 #include "vcl/Backend.h"
 #include "platform/Current.h"
 
 namespace vcl {
+namespace {
+
+// The list view's echo flag, set while our own writes to the control come
+// back as notifications.
+class ScopedEcho {
+ public:
+  explicit ScopedEcho(bool& echo) : echo_(echo) { echo_ = true; }
+  ~ScopedEcho() { echo_ = false; }
+  ScopedEcho(const ScopedEcho&) = delete;
+  ScopedEcho& operator=(const ScopedEcho&) = delete;
+
+ private:
+  bool& echo_;
+};
+
+// The next burst's delay: three times what the refresh took, also one that threw.
+class ScopedDelayFromRefresh {
+ public:
+  explicit ScopedDelayFromRefresh(unsigned& delay) : delay_(delay), start_(platform::Current().TickCount()) {}
+  ~ScopedDelayFromRefresh() {
+    delay_ = std::max(TForm::kDesktopChangeDelayMs, 3 * (platform::Current().TickCount() - start_));
+  }
+  ScopedDelayFromRefresh(const ScopedDelayFromRefresh&) = delete;
+  ScopedDelayFromRefresh& operator=(const ScopedDelayFromRefresh&) = delete;
+
+ private:
+  unsigned& delay_;
+  std::uint32_t start_;
+};
+
+}  // namespace
 
 TApplication Application;
 
@@ -30,15 +60,13 @@ void TListView::SelectionChangedByUser(int first, int last, bool selected) {
 
 void TListView::ItemsReset() {
   if (!handle_) return;
-  pushing_ = true;
-  AtExit pushed{[this] { pushing_ = false; }};
+  ScopedEcho echo(pushing_);
   backend::ListViewReset(*this);
 }
 
 void TListView::ItemChanged(std::size_t index) {
   if (!handle_) return;
-  pushing_ = true;
-  AtExit pushed{[this] { pushing_ = false; }};
+  ScopedEcho echo(pushing_);
   backend::ListViewRowChanged(*this, index);
 }
 
@@ -105,9 +133,7 @@ bool TForm::DoTimer(std::uintptr_t id) {
   }
   if (backend::MouseHeld(*this)) return true;
   DesktopSeen();
-  platform::WindowSystem& ws = platform::Current();
-  std::uint32_t start = ws.TickCount();
-  AtExit took{[&] { desktop_change_delay_ = std::max(kDesktopChangeDelayMs, 3 * (ws.TickCount() - start)); }};
+  ScopedDelayFromRefresh took(desktop_change_delay_);
   if (OnDesktopChange) OnDesktopChange(this);
   return true;
 }

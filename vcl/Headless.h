@@ -26,11 +26,6 @@ namespace vcl::headless {
 // Makes desktop the window system of the framework and of the program.
 void Attach(platform::SimDesktop* desktop);
 
-// The styles of the application and form windows once shown (checked
-// against the real ones where <windows.h> is at hand).
-constexpr std::uint32_t kApplicationStyle = 0x94CA0000;
-constexpr std::uint32_t kFormStyle = 0x16CA0000;
-
 // A list view control: its rows (a count: the owner keeps the rest), the
 // rows selected in it, the rows drawn in grey when it last drew them, and
 // how often the program wrote to it.
