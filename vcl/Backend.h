@@ -30,7 +30,8 @@ std::unique_ptr<TDesktopWatch> WatchDesktop(TForm& form);
 // The primary mouse button is held down on one of the form's controls.
 bool MouseHeld(TForm& form);
 void RunMessageLoop(TApplication& app, TForm& main);
-void ShowException(const std::string& text);
+// The error box; owner 0 for none.
+void ShowException(platform::Hwnd owner, const std::string& text);
 void ShowNotice(const std::wstring& title, const std::wstring& text);
 
 }  // namespace vcl::backend

@@ -86,11 +86,13 @@ platform::Hwnd TForm::Handle() {
   return handle_;
 }
 
-bool TForm::HasMessageHandler(unsigned msg) const {
-  if (handlers_.count(msg)) return true;
-  for (TFormPart* part : parts_)
-    if (part->Handles(msg)) return true;
-  return false;
+bool TForm::Dispatch(unsigned msg, std::uintptr_t wparam, std::intptr_t lparam, std::intptr_t& result) {
+  if (msg == platform::kWmTimer && DoTimer(wparam)) return true;
+  if (msg == kWmPaint || msg == kWmClose || msg == kWmNcDestroy) return false;
+  bool answers = handlers_.count(msg) != 0;
+  for (TFormPart* part : parts_) answers = answers || part->Handles(msg);
+  if (answers) result = Perform(msg, wparam, lparam);
+  return answers;
 }
 
 std::intptr_t TForm::Perform(unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) {
@@ -139,15 +141,23 @@ bool TForm::DoTimer(std::uintptr_t id) {
 }
 
 void TForm::DoPaint() {
+  Perform(kWmPaint);
   if (OnPaint) OnPaint(this);
 }
 
-bool TForm::DoClose() {
-  if (closed_) return true;
+TCloseAction TForm::DoClose() {
+  if (closed_) return TCloseAction::caFree;
+  Perform(kWmClose);
   TCloseAction action = TCloseAction::caFree;  // the main form: the program ends
   if (OnClose) OnClose(this, action);
-  closed_ = action != TCloseAction::caNone;
-  return closed_;
+  closed_ = action == TCloseAction::caFree;
+  return action;
+}
+
+void TForm::WindowDestroyed() {
+  handle_ = 0;
+  for (TControl* c : controls_) c->handle_ = 0;
+  Perform(kWmNcDestroy);
 }
 
 void TForm::CloseForExit() {
@@ -169,7 +179,10 @@ void TApplication::Run() {
   MainForm->CloseForExit();  // the loop also ends on a WM_QUIT from elsewhere
 }
 
-void TApplication::HandleException(const std::exception& e) { backend::ShowException(e.what()); }
+// Owned by the main form while its window lives.
+void TApplication::HandleException(const std::exception& e) {
+  backend::ShowException(MainForm && MainForm->HandleAllocated() ? MainForm->Handle() : 0, e.what());
+}
 
 void TApplication::ShowNotice(const std::wstring& title, const std::wstring& text) {
   backend::ShowNotice(title, text);

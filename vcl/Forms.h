@@ -24,6 +24,9 @@ using TNotifyEvent = std::function<void(TObject* sender)>;
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
 using TCloseEvent = std::function<void(TObject* sender, TCloseAction& action)>;
 
+// The messages whose handling is the framework's own (a handler for one runs within it).
+enum : unsigned { kWmPaint = 0x000F, kWmClose = 0x0010, kWmNcDestroy = 0x0082 };
+
 struct TMessage {
   unsigned Msg;
   std::uintptr_t WParam;
@@ -163,15 +166,20 @@ class TForm : public TObject {
 
   // Sends a message to the form's own handlers, as the window would.
   std::intptr_t Perform(unsigned msg, std::uintptr_t wparam = 0, std::intptr_t lparam = 0);
-  bool HasMessageHandler(unsigned msg) const;
+  // The window procedure asks first: true when the framework's timer, a part
+  // or a handler answered (result), false when the framework goes on.
+  bool Dispatch(unsigned msg, std::uintptr_t wparam, std::intptr_t lparam, std::intptr_t& result);
   // A part lives as long as the form, or takes itself out first.
   void AddPart(TFormPart& part) { parts_.push_back(&part); }
   void RemovePart(TFormPart& part) { std::erase(parts_, &part); }
 
   // Called by the backend when the form's own surface paints and when the
-  // user asks to close it.
+  // user asks to close it: caNone keeps the form, caHide hides it,
+  // caMinimize minimizes it, caFree closes it (the main form: the program ends).
   void DoPaint();
-  bool DoClose();  // true when the form may close
+  TCloseAction DoClose();
+  // The window is gone: the form and its controls have no handle now.
+  void WindowDestroyed();
   void DoCreate();
   void DoActivate();
   // The backend's watch saw the desktop change: the first change of a burst

@@ -45,6 +45,9 @@ void HoldMouse(TListView& view, bool held);
 // The form's timer id elapses, if it runs: the framework's own timer or a
 // WM_TIMER to the form's handlers.
 void FireTimer(TForm& form, std::uintptr_t id);
+// The user closes the form (its close box), as the real window procedure
+// does it; a minimized form counts as hidden.
+void Close(TForm& form);
 // A mouse click on a button: it takes the focus and runs OnClick.
 void Click(TButton& button);
 // The control with the keyboard focus; 0 for none.
@@ -52,6 +55,8 @@ platform::Hwnd Focus();
 
 // The message box the default exception handler would show.
 const std::string& LastError();
+// The window that owned it; 0 for none.
+platform::Hwnd LastErrorOwner();
 // The notices shown, each "title: text".
 const std::vector<std::wstring>& Notices();
 

@@ -7,6 +7,8 @@
 namespace vcl::backend {
 namespace {
 
+static_assert(kWmPaint == WM_PAINT && kWmClose == WM_CLOSE && kWmNcDestroy == WM_NCDESTROY);
+
 // What the framework keeps for each form window: not in the window's user
 // data or extra bytes, which any program can overwrite.
 struct FormWindow {
@@ -27,9 +29,10 @@ FormWindow* FormWindowOf(HWND hwnd) {
 }
 
 // After the controls, which used the font to the end.
-void OnNcDestroy(HWND hwnd, const FormWindow& window) {
-  DeleteObject(window.font);
+void OnNcDestroy(HWND hwnd, TForm& form, HFONT font) {
+  DeleteObject(font);
   FormWindows().erase(hwnd);
+  form.WindowDestroyed();
 }
 
 // Another program's UpdateWindow sends a WM_PAINT that can arrive after this
@@ -42,7 +45,10 @@ void OnPaint(HWND hwnd, TForm& form) {
 }
 
 void OnClose(HWND hwnd, TForm& form) {
-  if (form.DoClose()) DestroyWindow(hwnd);
+  TCloseAction action = form.DoClose();
+  if (action == TCloseAction::caHide) ShowWindow(hwnd, SW_HIDE);
+  if (action == TCloseAction::caMinimize) SendMessageW(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  if (action == TCloseAction::caFree) DestroyWindow(hwnd);
 }
 
 // As a dialog does: the control that had the focus gets it back when the
@@ -90,12 +96,12 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   TForm* form = window ? window->form : nullptr;
   if (!form) return DefWindowProcW(hwnd, msg, wparam, lparam);
   return Guarded([&]() -> LRESULT {
-    if (msg == WM_TIMER && form->DoTimer(wparam)) return 0;
-    if (form->HasMessageHandler(msg)) return form->Perform(msg, wparam, lparam);
+    std::intptr_t result = 0;
+    if (form->Dispatch(msg, wparam, lparam, result)) return result;
     switch (msg) {
       case WM_CREATE: window->font = FormFont(*form); return 0;
       case WM_GETFONT: return reinterpret_cast<LRESULT>(window->font);
-      case WM_NCDESTROY: OnNcDestroy(hwnd, *window); break;
+      case WM_NCDESTROY: OnNcDestroy(hwnd, *form, window->font); break;
       case WM_PAINT: OnPaint(hwnd, *form); return 0;
       case WM_CLOSE: OnClose(hwnd, *form); return 0;
       case WM_DESTROY:

@@ -40,11 +40,9 @@ void RunMessageLoop(TApplication& app, TForm& main) {
   }
 }
 
-void ShowException(const std::string& text) {
-  HWND owner = Application.MainForm && Application.MainForm->HandleAllocated()
-                   ? ToHWND(Application.MainForm->Handle())
-                   : nullptr;
-  MessageBoxW(owner, Widen(text, CP_ACP).c_str(), Widen(Application.Title, 936).c_str(), MB_ICONERROR | MB_OK);
+void ShowException(platform::Hwnd owner, const std::string& text) {
+  HWND hwnd = IsWindow(ToHWND(owner)) ? ToHWND(owner) : nullptr;
+  MessageBoxW(hwnd, Widen(text, CP_ACP).c_str(), Widen(Application.Title, 936).c_str(), MB_ICONERROR | MB_OK);
 }
 
 }  // namespace vcl::backend
