@@ -72,7 +72,7 @@ class TextRules {
 class WindowSystem : public TextRules {
  public:
   virtual Hwnd GetWindow(Hwnd hwnd, unsigned cmd) = 0;
-  // The dwStyle field of GetWindowInfo; 0 when the window cannot be read.
+  // GetWindowLongW(GWL_STYLE): the window's style; 0 when it cannot be read.
   virtual std::uint32_t GetWindowStyle(Hwnd hwnd) = 0;
   // Copies at most max-1 UTF-16 units and a terminating zero; returns the count.
   virtual int GetWindowTextW(Hwnd hwnd, char16_t* buffer, int max) = 0;

@@ -156,6 +156,18 @@ void RunSeeds(const Shape& shape, unsigned seeds, int steps) {
   }
 }
 
+// The reference sorts as lstrcmpA does.
+TEST(PlainReferenceTest, TextOrderIgnoresCaseFirstThenPutsLowerCaseFirst) {
+  struct { const char* a; const char* b; int sign; } cases[] = {
+      {"a", "B", -1}, {"B", "a", 1}, {"a", "A", -1}, {"A", "a", 1}, {"abc", "abc", 0},
+      {"ab", "abc", -1}, {"Ab", "ab", 1}, {"aB", "Ab", -1}, {"\xB4\xB0", "z", 1},
+  };
+  for (auto c : cases) {
+    int r = testing_reference::CompareAnsi(c.a, c.b);
+    EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " vs " << c.b;
+  }
+}
+
 TEST(DifferentialTest, ThousandsOfRandomStepsAgreeWithThePlainReference) { RunSeeds(kSmall, 200, 100); }
 
 TEST(DifferentialTest, LargeDesktopsWithLongSharedTitlesAgreeWithThePlainReference) { RunSeeds(kLarge, 4, 30); }

@@ -49,18 +49,6 @@ TEST(SimDesktopTest, AHungThreadBlocksShowWindowButQueuesTheAsyncOne) {
   EXPECT_FALSE(d.IsVisible(w));
 }
 
-TEST(SimDesktopTest, TextOrderIgnoresCaseFirstThenPutsLowerCaseFirst) {
-  SimDesktop d;
-  struct { const char* a; const char* b; int sign; } cases[] = {
-      {"a", "B", -1}, {"B", "a", 1}, {"a", "A", -1}, {"A", "a", 1}, {"abc", "abc", 0},
-      {"ab", "abc", -1}, {"Ab", "ab", 1}, {"aB", "Ab", -1}, {"\xB4\xB0", "z", 1},
-  };
-  for (auto c : cases) {
-    int r = d.CompareText(c.a, c.b);
-    EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " vs " << c.b;
-  }
-}
-
 // As the window manager keeps them: a named property holds one reference to
 // its name's atom, replacing it takes none more, and removing it or
 // destroying the window gives it back.
