@@ -44,6 +44,8 @@ platform::Hwnd TForm::Handle() {
   return handle_;
 }
 
+// Painting, closing and the window's end are the framework's own: their
+// handlers run within that handling (DoPaint, DoClose, WindowDestroyed).
 bool TForm::Dispatch(unsigned msg, std::uintptr_t wparam, std::intptr_t lparam, std::intptr_t& result) {
   if (msg == platform::kWmTimer && DoTimer(wparam)) return true;
   if (msg == kWmPaint || msg == kWmClose || msg == kWmNcDestroy) return false;
