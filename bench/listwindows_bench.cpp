@@ -78,7 +78,7 @@ Desktop& DesktopOf(int windows) {
   if (!slot) {
     slot = std::make_unique<Desktop>();
     slot->windows = windows;
-    slot->form = slot->sim.CreateWindow("Orvexa", SimDesktop::kFixedFrameStyle, SimDesktop::kUiThread);
+    slot->form = slot->sim.CreateWindow("Orvexa", platform::kFixedFrameStyle, SimDesktop::kUiThread);
     std::vector<int> order(windows);
     for (int i = 0; i < windows; ++i) order[i] = i;
     std::mt19937 rng(20240611u + static_cast<unsigned>(windows));

@@ -230,17 +230,6 @@ std::optional<HotKeyOwner> SimDesktop::HotKey(unsigned modifiers, unsigned vk) c
   return std::nullopt;
 }
 
-// Letters compare without case first; lower case goes first only on a tie.
-int SimDesktop::CompareText(const char* a, const char* b) {
-  int tie = 0;
-  for (;; ++a, ++b) {
-    unsigned char ca = *a, cb = *b;
-    if (Fold(ca) != Fold(cb)) return Fold(ca) < Fold(cb) ? -1 : 1;
-    if (ca == 0) return tie;
-    if (tie == 0 && ca != cb) tie = ca > cb ? -1 : 1;  // 'a' (0x61) before 'A' (0x41)
-  }
-}
-
 bool SimDesktop::ToAnsi(char32_t c, std::string& bytes) {
   bytes.clear();
   if (c < 0x80) {

@@ -63,7 +63,6 @@ class SimDesktop final : public WindowSystem {
  public:
   static constexpr ThreadId kUiThread = 1;  // the thread the program runs on
   static constexpr ThreadId kAppThread = 2;  // "another application"
-  static constexpr std::uint32_t kFixedFrameStyle = 0x16CA0000;  // no sizing frame, no maximize box
 
   // --- building the desktop ---
   ThreadId NewThread() { return next_thread_++; }
@@ -161,8 +160,6 @@ class SimDesktop final : public WindowSystem {
   // The title as GetWindowTextA gives it: '?' for each UTF-16 unit the code
   // page lacks, at most max-1 bytes.
   int GetWindowTextA(Hwnd hwnd, char* buffer, int max);
-  // lstrcmpA: case-sensitive, locale-aware order of ANSI text.
-  static int CompareText(const char* a, const char* b);
   static bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
   // The length in bytes of the ANSI character that starts at text[i].
   static std::size_t CharLength(std::string_view text, std::size_t i) {

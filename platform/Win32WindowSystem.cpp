@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/SimDesktop.h"  // before <windows.h>, whose CreateWindow is a macro
-
 #include <windows.h>
 
 #include "platform/Utf.h"
@@ -17,7 +15,7 @@ static_assert(kGwHwndFirst == GW_HWNDFIRST && kGwHwndNext == GW_HWNDNEXT);
 static_assert(kSwHide == SW_HIDE && kSwShow == SW_SHOW);
 static_assert(kModAlt == MOD_ALT && kWmHotKey == WM_HOTKEY && kWmTimer == WM_TIMER && kVkMenu == VK_MENU);
 static_assert(kQualifyingStyle == (WS_VISIBLE | WS_CLIPSIBLINGS | WS_OVERLAPPEDWINDOW));
-static_assert(SimDesktop::kFixedFrameStyle ==
+static_assert(kFixedFrameStyle ==
               (WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX));
 static_assert(sizeof(wchar_t) == sizeof(char16_t));
 namespace {

@@ -29,6 +29,8 @@ struct KeyInput {
 // WS_VISIBLE | WS_CLIPSIBLINGS | WS_OVERLAPPEDWINDOW
 constexpr std::uint32_t kQualifyingStyle = 0x14CF0000;
 constexpr std::uint32_t kWsVisible = 0x10000000;
+// The program's own form, once shown: no sizing frame, no maximize box.
+constexpr std::uint32_t kFixedFrameStyle = 0x16CA0000;
 
 // Title buffer size in UTF-16 units, as the walk reads titles: a title keeps
 // at most 254 of them (an emoji takes two).
@@ -70,7 +72,7 @@ class TextRules {
 class WindowSystem : public TextRules {
  public:
   virtual Hwnd GetWindow(Hwnd hwnd, unsigned cmd) = 0;
-  // The dwStyle field of GetWindowInfo; 0 when the window cannot be read.
+  // GetWindowLongW(GWL_STYLE): the window's style; 0 when it cannot be read.
   virtual std::uint32_t GetWindowStyle(Hwnd hwnd) = 0;
   // Copies at most max-1 UTF-16 units and a terminating zero; returns the count.
   virtual int GetWindowTextW(Hwnd hwnd, char16_t* buffer, int max) = 0;

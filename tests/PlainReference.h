@@ -18,6 +18,19 @@ namespace windowlist::testing_reference {
 using platform::Hwnd;
 using platform::SimDesktop;
 
+// lstrcmpA's order of ANSI text: letters compare without case first, and
+// lower case goes first only on a tie.
+inline int CompareAnsi(const char* a, const char* b) {
+  auto fold = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; };
+  int tie = 0;
+  for (;; ++a, ++b) {
+    unsigned char ca = *a, cb = *b;
+    if (fold(ca) != fold(cb)) return fold(ca) < fold(cb) ? -1 : 1;
+    if (ca == 0) return tie;
+    if (tie == 0 && ca != cb) tie = ca > cb ? -1 : 1;  // 'a' (0x61) before 'A' (0x41)
+  }
+}
+
 struct RefRow {
   std::string caption;
   std::string handle_text;
@@ -148,7 +161,7 @@ class Reference {
     std::size_t id = ++added_;
     rows_.push_back({title, text, false, hidden, false, id});
     std::stable_sort(rows_.begin(), rows_.end(), [&](const RefRow& a, const RefRow& b) {
-      return desktop_.CompareText(a.caption.c_str(), b.caption.c_str()) < 0;
+      return CompareAnsi(a.caption.c_str(), b.caption.c_str()) < 0;
     });
     for (std::size_t i = 0; i < rows_.size(); ++i)
       if (rows_[i].id == id) return static_cast<int>(i);

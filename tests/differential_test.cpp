@@ -78,7 +78,7 @@ class Differential {
 
   void NewWindow() {
     static const std::uint32_t styles[] = {0x14CF0000, 0x14CF0000, 0x14CF0000, 0x04CF0000,
-                                           SimDesktop::kFixedFrameStyle};
+                                           platform::kFixedFrameStyle};
     desktop_.CreateWindow(RandomTitle(), styles[Pick(5)]);
   }
 
@@ -137,7 +137,7 @@ class Differential {
   std::mt19937 rng_;
   const Shape& shape_;
   SimDesktop desktop_;
-  Hwnd form_ = desktop_.CreateWindow("form", SimDesktop::kFixedFrameStyle, SimDesktop::kUiThread);
+  Hwnd form_ = desktop_.CreateWindow("form", platform::kFixedFrameStyle, SimDesktop::kUiThread);
   WindowList rows_{desktop_};
   Reference reference_{desktop_};
   Hwnd cur_wnd_ = 0;
@@ -153,6 +153,18 @@ void RunSeeds(const Shape& shape, unsigned seeds, int steps) {
       run.Step();
       if (testing::Test::HasFatalFailure()) return;
     }
+  }
+}
+
+// The reference sorts as lstrcmpA does.
+TEST(PlainReferenceTest, TextOrderIgnoresCaseFirstThenPutsLowerCaseFirst) {
+  struct { const char* a; const char* b; int sign; } cases[] = {
+      {"a", "B", -1}, {"B", "a", 1}, {"a", "A", -1}, {"A", "a", 1}, {"abc", "abc", 0},
+      {"ab", "abc", -1}, {"Ab", "ab", 1}, {"aB", "Ab", -1}, {"\xB4\xB0", "z", 1},
+  };
+  for (auto c : cases) {
+    int r = testing_reference::CompareAnsi(c.a, c.b);
+    EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " vs " << c.b;
   }
 }
 
@@ -175,7 +187,7 @@ class UnicodeDifferenceTest : public testing::TestWithParam<UnicodeCase> {};
 
 TEST_P(UnicodeDifferenceTest, EachTitleKeepsItsOwnRowWhereTheCodePageReadsThemAlike) {
   SimDesktop desktop;
-  Hwnd form = desktop.CreateWindow("form", SimDesktop::kFixedFrameStyle, SimDesktop::kUiThread);
+  Hwnd form = desktop.CreateWindow("form", platform::kFixedFrameStyle, SimDesktop::kUiThread);
   for (auto it = GetParam().titles.rbegin(); it != GetParam().titles.rend(); ++it) desktop.CreateWindow(*it);
   WindowList rows{desktop};
   Reference reference{desktop};

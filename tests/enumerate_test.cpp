@@ -46,7 +46,7 @@ class EnumerateTest : public testing::Test {
   }
 
   SimDesktop desktop;
-  Hwnd form = desktop.CreateWindow("Orvexa", SimDesktop::kFixedFrameStyle, SimDesktop::kUiThread);
+  Hwnd form = desktop.CreateWindow("Orvexa", platform::kFixedFrameStyle, SimDesktop::kUiThread);
   WindowList rows{desktop};
   Hwnd cur_wnd = 0;
   Row* cur_item = nullptr;
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StyleCase{"OverlappedWithMoreBits", 0x16CF0000 | 0x8000, true},
                     StyleCase{"Hidden", 0x04CF0000, false},
                     StyleCase{"NoClipSiblings", 0x10CF0000, false},
-                    StyleCase{"FixedFrame", SimDesktop::kFixedFrameStyle, false},
+                    StyleCase{"FixedFrame", platform::kFixedFrameStyle, false},
                     StyleCase{"NoMaximizeBox", 0x14CE0000, false},
                     StyleCase{"NoMinimizeBox", 0x14CD0000, false},
                     StyleCase{"NoSystemMenu", 0x14C70000, false},
@@ -147,7 +147,7 @@ TEST_F(EnumerateTest, RebuildListsHiddenWindowsThatCarryTheMark) {
   const Case cases[] = {
       {"marked", 0x04CF0000, true, true},
       {"not marked", 0x04CF0000, false, false},
-      {"marked, fixed frame", SimDesktop::kFixedFrameStyle & ~platform::kWsVisible, true, false},
+      {"marked, fixed frame", platform::kFixedFrameStyle & ~platform::kWsVisible, true, false},
       {"marked, visible", platform::kQualifyingStyle, true, true},
   };
   std::vector<Shown> expected;
@@ -196,7 +196,7 @@ TEST_P(ForegroundTest, SelectsTheForegroundRowOnlyIfTheWindowIsListed) {
 INSTANTIATE_TEST_SUITE_P(
     Foreground, ForegroundTest,
     testing::Values(ForegroundCase{"Qualifying", "Editor", platform::kQualifyingStyle, true},
-                    ForegroundCase{"FixedFrame", "Dialog", SimDesktop::kFixedFrameStyle, false},
+                    ForegroundCase{"FixedFrame", "Dialog", platform::kFixedFrameStyle, false},
                     ForegroundCase{"Untitled", "", platform::kQualifyingStyle, false}),
     [](const auto& info) { return std::string(info.param.name); });
 

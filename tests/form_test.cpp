@@ -239,7 +239,7 @@ TEST_F(FormTest, EveryWayOutReleasesOnce) {
     auto form = Start();
     std::unique_ptr<TForm1> next;
     for (Exit exit : exits) {
-      if (exit == kClose) { EXPECT_TRUE(form->DoClose()); }
+      if (exit == kClose) { EXPECT_EQ(form->DoClose(), vcl::TCloseAction::caFree); }
       if (exit == kEndSession) form->CloseForExit();
       if (exit == kLoopEnds) {
         vcl::Application.MainForm = form.get();

@@ -66,7 +66,7 @@ class HotKeysTest : public testing::Test {
   }
   // Another copy: its form's window, holding both keys under the same atoms.
   Hwnd OtherCopy() {
-    Hwnd other = desktop.CreateWindow("Other copy", SimDesktop::kFixedFrameStyle, desktop.NewThread());
+    Hwnd other = desktop.CreateWindow("Other copy", platform::kFixedFrameStyle, desktop.NewThread());
     desktop.SetClass(other, L"TKeysForm", L"测试窗口");
     int id_a = desktop.GlobalAddAtomA("TestKeyA"), id_b = desktop.GlobalAddAtomA("TestKeyB");
     EXPECT_TRUE(desktop.RegisterHotKey(other, id_a, kModAlt, 'A'));

@@ -49,18 +49,6 @@ TEST(SimDesktopTest, AHungThreadBlocksShowWindowButQueuesTheAsyncOne) {
   EXPECT_FALSE(d.IsVisible(w));
 }
 
-TEST(SimDesktopTest, TextOrderIgnoresCaseFirstThenPutsLowerCaseFirst) {
-  SimDesktop d;
-  struct { const char* a; const char* b; int sign; } cases[] = {
-      {"a", "B", -1}, {"B", "a", 1}, {"a", "A", -1}, {"A", "a", 1}, {"abc", "abc", 0},
-      {"ab", "abc", -1}, {"Ab", "ab", 1}, {"aB", "Ab", -1}, {"\xB4\xB0", "z", 1},
-  };
-  for (auto c : cases) {
-    int r = d.CompareText(c.a, c.b);
-    EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " vs " << c.b;
-  }
-}
-
 // As the window manager keeps them: a named property holds one reference to
 // its name's atom, replacing it takes none more, and removing it or
 // destroying the window gives it back.
@@ -103,7 +91,7 @@ TEST(SimDesktopTest, AWatcherHearsOtherProcessesWindowsOnly) {
          d.ShowWindow(o, kSwHide);
          d.ShowWindow(o, kSwShow);
        }, "hs"},
-      {"the style's visible bit", [](SimDesktop& d, Hwnd o, Hwnd) { d.SetStyle(o, SimDesktop::kFixedFrameStyle & ~kWsVisible); }, "h"},
+      {"the style's visible bit", [](SimDesktop& d, Hwnd o, Hwnd) { d.SetStyle(o, platform::kFixedFrameStyle & ~kWsVisible); }, "h"},
       {"retitled", [](SimDesktop& d, Hwnd o, Hwnd) { d.SetTitle(o, "other 2"); }, "n"},
       {"brought to the foreground", [](SimDesktop& d, Hwnd o, Hwnd) { d.SetForeground(o); }, "f"},
       {"destroyed", [](SimDesktop& d, Hwnd o, Hwnd) { d.DestroyWindow(o); }, "h-"},
@@ -128,7 +116,7 @@ TEST(SimDesktopTest, AWatcherHearsOtherProcessesWindowsOnly) {
     SCOPED_TRACE(step.name);
     SimDesktop d;
     Hwnd other = d.CreateWindow("other");
-    Hwnd own = d.CreateWindow("form", SimDesktop::kFixedFrameStyle, SimDesktop::kUiThread);
+    Hwnd own = d.CreateWindow("form", platform::kFixedFrameStyle, SimDesktop::kUiThread);
     std::string heard;
     int id = d.Watch([&](SimEvent e, Hwnd) { heard += "+-shnf"[static_cast<int>(e)]; });
     step.act(d, other, own);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/SimDesktop.h"
+#include "tests/PlainReference.h"
 #include "windowlist/Actions.h"
 #include "windowlist/Enumerate.h"
 #include "windowlist/HandleText.h"
@@ -26,7 +27,7 @@ class UnicodeTitlesTest : public testing::Test {
   void Refresh() { ListWindows(desktop, form, rows, cur_wnd, cur_item, false, false); }
 
   SimDesktop desktop;
-  Hwnd form = desktop.CreateWindow("Orvexa", SimDesktop::kFixedFrameStyle, SimDesktop::kUiThread);
+  Hwnd form = desktop.CreateWindow("Orvexa", platform::kFixedFrameStyle, SimDesktop::kUiThread);
   WindowList rows{desktop};
   Hwnd cur_wnd = 0;
   Row* cur_item = nullptr;
@@ -50,8 +51,8 @@ TEST_P(OrderTest, CodePageTitlesKeepTheirOrderAndOthersFollowTheirCharacters) {
   for (const auto& t : GetParam().expected)
     if (SimDesktop::Utf8FromAnsi(SimDesktop::AnsiFromUtf8(t)) == t) in_code_page.push_back(t);
   for (std::size_t i = 1; i < in_code_page.size(); ++i)
-    EXPECT_LE(SimDesktop::CompareText(SimDesktop::AnsiFromUtf8(in_code_page[i - 1]).c_str(),
-                                      SimDesktop::AnsiFromUtf8(in_code_page[i]).c_str()),
+    EXPECT_LE(testing_reference::CompareAnsi(SimDesktop::AnsiFromUtf8(in_code_page[i - 1]).c_str(),
+                                            SimDesktop::AnsiFromUtf8(in_code_page[i]).c_str()),
               0)
         << in_code_page[i - 1] << " / " << in_code_page[i];
 }

@@ -1,14 +1,19 @@
 // What the framework needs from the native windowing layer. Linked in from
-// Backend_win.cpp (real windows) or Backend_headless.cpp (tests).
+// win32/ (real windows) or Backend_headless.cpp (tests).
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "vcl/Forms.h"
 
 namespace vcl::backend {
+
+// The application and form windows' styles once shown.
+constexpr std::uint32_t kApplicationStyle = 0x94CA0000;
+constexpr std::uint32_t kFormStyle = platform::kFixedFrameStyle;
 
 platform::Hwnd CreateApplicationWindow(const std::string& title);
 platform::Hwnd CreateFormWindow(TForm& form, platform::Hwnd owner);
@@ -25,7 +30,8 @@ std::unique_ptr<TDesktopWatch> WatchDesktop(TForm& form);
 // The primary mouse button is held down on one of the form's controls.
 bool MouseHeld(TForm& form);
 void RunMessageLoop(TApplication& app, TForm& main);
-void ShowException(const std::string& text);
+// The error box; owner 0 for none.
+void ShowException(platform::Hwnd owner, const std::string& text);
 void ShowNotice(const std::wstring& title, const std::wstring& text);
 
 }  // namespace vcl::backend

@@ -15,6 +15,7 @@ platform::Hwnd focus = 0;
 platform::Hwnd capture = 0;  // the control the mouse is held down on
 platform::Hwnd last_control = 0x7F000000;  // child windows, which the simulated desktop does not keep
 std::string last_error;
+platform::Hwnd last_error_owner = 0;
 std::vector<std::wstring> notices;
 
 platform::SimDesktop& Desktop() {
@@ -54,6 +55,7 @@ void headless::Attach(platform::SimDesktop* d) {
   focus = 0;
   capture = 0;
   last_error.clear();
+  last_error_owner = 0;
   notices.clear();
 }
 
@@ -79,21 +81,34 @@ void headless::HoldMouse(TListView& view, bool held) {
 
 void headless::FireTimer(TForm& form, std::uintptr_t id) {
   if (!Desktop().TimerRunning(form.Handle(), id)) return;
-  if (!form.DoTimer(id)) form.Perform(platform::kWmTimer, id);
+  std::intptr_t result = 0;
+  form.Dispatch(platform::kWmTimer, id, 0, result);
+}
+
+void headless::Close(TForm& form) {
+  std::intptr_t result = 0;
+  if (form.Dispatch(kWmClose, 0, 0, result)) return;
+  TCloseAction action = form.DoClose();
+  if (action == TCloseAction::caHide || action == TCloseAction::caMinimize)
+    Desktop().ShowWindow(form.Handle(), platform::kSwHide);
+  if (action != TCloseAction::caFree) return;
+  Desktop().DestroyWindow(form.Handle());
+  form.WindowDestroyed();
 }
 
 platform::Hwnd headless::Focus() { return focus; }
 const std::string& headless::LastError() { return last_error; }
+platform::Hwnd headless::LastErrorOwner() { return last_error_owner; }
 const std::vector<std::wstring>& headless::Notices() { return notices; }
 
 namespace backend {
 
 platform::Hwnd CreateApplicationWindow(const std::string& title) {
-  return Desktop().CreateWindow(title, headless::kApplicationStyle, platform::SimDesktop::kUiThread);
+  return Desktop().CreateWindow(title, backend::kApplicationStyle, platform::SimDesktop::kUiThread);
 }
 
 platform::Hwnd CreateFormWindow(TForm& form, platform::Hwnd) {
-  platform::Hwnd hwnd = Desktop().CreateWindow("Orvexa", headless::kFormStyle, platform::SimDesktop::kUiThread);
+  platform::Hwnd hwnd = Desktop().CreateWindow("Orvexa", backend::kFormStyle, platform::SimDesktop::kUiThread);
   Desktop().SetClass(hwnd, form.ClassName(), form.Caption);
   return hwnd;
 }
@@ -146,7 +161,10 @@ std::unique_ptr<TDesktopWatch> WatchDesktop(TForm& form) { return std::make_uniq
 bool MouseHeld(TForm& form) { return capture != 0 && form.FindListView(capture) != nullptr; }
 
 void RunMessageLoop(TApplication&, TForm&) {}
-void ShowException(const std::string& text) { last_error = text; }
+void ShowException(platform::Hwnd owner, const std::string& text) {
+  last_error = text;
+  last_error_owner = owner;
+}
 void ShowNotice(const std::wstring& title, const std::wstring& text) { notices.push_back(title + L": " + text); }
 
 }  // namespace backend

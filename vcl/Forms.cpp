@@ -3,44 +3,30 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "vcl/AtExit.h"
 #include "vcl/Backend.h"
 #include "platform/Current.h"
 
 namespace vcl {
+namespace {
+
+// The next burst's delay: three times what the refresh took, also one that threw.
+class ScopedDelayFromRefresh {
+ public:
+  explicit ScopedDelayFromRefresh(unsigned& delay) : delay_(delay), start_(platform::Current().TickCount()) {}
+  ~ScopedDelayFromRefresh() {
+    delay_ = std::max(TForm::kDesktopChangeDelayMs, 3 * (platform::Current().TickCount() - start_));
+  }
+  ScopedDelayFromRefresh(const ScopedDelayFromRefresh&) = delete;
+  ScopedDelayFromRefresh& operator=(const ScopedDelayFromRefresh&) = delete;
+
+ private:
+  unsigned& delay_;
+  std::uint32_t start_;
+};
+
+}  // namespace
 
 TApplication Application;
-
-void TButton::Click() {
-  if (OnClick) OnClick(this);
-}
-
-void TButton::CreateHandle(TForm& parent) { handle_ = backend::CreateButton(parent, *this); }
-
-void TListView::CreateHandle(TForm& parent) {
-  handle_ = backend::CreateListView(parent, *this);
-  ItemsReset();
-}
-
-void TListView::SelectionChangedByUser(int first, int last, bool selected) {
-  int count = static_cast<int>(source_.Count());
-  if (pushing_ || first < 0 || first > last || first >= count) return;
-  source_.SetSelected(first, last < count ? last : count - 1, selected);
-}
-
-void TListView::ItemsReset() {
-  if (!handle_) return;
-  pushing_ = true;
-  AtExit pushed{[this] { pushing_ = false; }};
-  backend::ListViewReset(*this);
-}
-
-void TListView::ItemChanged(std::size_t index) {
-  if (!handle_) return;
-  pushing_ = true;
-  AtExit pushed{[this] { pushing_ = false; }};
-  backend::ListViewRowChanged(*this, index);
-}
 
 TForm::TForm() = default;
 
@@ -58,11 +44,15 @@ platform::Hwnd TForm::Handle() {
   return handle_;
 }
 
-bool TForm::HasMessageHandler(unsigned msg) const {
-  if (handlers_.count(msg)) return true;
-  for (TFormPart* part : parts_)
-    if (part->Handles(msg)) return true;
-  return false;
+// Painting, closing and the window's end are the framework's own: their
+// handlers run within that handling (DoPaint, DoClose, WindowDestroyed).
+bool TForm::Dispatch(unsigned msg, std::uintptr_t wparam, std::intptr_t lparam, std::intptr_t& result) {
+  if (msg == platform::kWmTimer && DoTimer(wparam)) return true;
+  if (msg == kWmPaint || msg == kWmClose || msg == kWmNcDestroy) return false;
+  bool answers = handlers_.count(msg) != 0;
+  for (TFormPart* part : parts_) answers = answers || part->Handles(msg);
+  if (answers) result = Perform(msg, wparam, lparam);
+  return answers;
 }
 
 std::intptr_t TForm::Perform(unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) {
@@ -112,28 +102,34 @@ bool TForm::DoTimer(std::uintptr_t id) {
   }
   if (backend::MouseHeld(*this)) return true;
   DesktopSeen();
-  platform::WindowSystem& ws = platform::Current();
-  std::uint32_t start = ws.TickCount();
+  {
+    ScopedDelayFromRefresh took(desktop_change_delay_);
+    if (OnDesktopChange) OnDesktopChange(this);
+  }
   // Raised again from the handler (a change meanwhile, or work left), it
   // waits the delay that this run earned.
-  AtExit took{[&] {
-    desktop_change_delay_ = std::max(kDesktopChangeDelayMs, 3 * (ws.TickCount() - start));
-    if (desktop_change_due_) ws.SetTimer(handle_, kDesktopChangeTimer, desktop_change_delay_);
-  }};
-  if (OnDesktopChange) OnDesktopChange(this);
+  if (desktop_change_due_) platform::Current().SetTimer(handle_, kDesktopChangeTimer, desktop_change_delay_);
   return true;
 }
 
 void TForm::DoPaint() {
+  Perform(kWmPaint);
   if (OnPaint) OnPaint(this);
 }
 
-bool TForm::DoClose() {
-  if (closed_) return true;
+TCloseAction TForm::DoClose() {
+  if (closed_) return TCloseAction::caFree;
+  Perform(kWmClose);
   TCloseAction action = TCloseAction::caFree;  // the main form: the program ends
   if (OnClose) OnClose(this, action);
-  closed_ = action != TCloseAction::caNone;
-  return closed_;
+  closed_ = action == TCloseAction::caFree;
+  return action;
+}
+
+void TForm::WindowDestroyed() {
+  handle_ = 0;
+  for (TControl* c : controls_) c->handle_ = 0;
+  Perform(kWmNcDestroy);
 }
 
 void TForm::CloseForExit() {
@@ -155,7 +151,10 @@ void TApplication::Run() {
   MainForm->CloseForExit();  // the loop also ends on a WM_QUIT from elsewhere
 }
 
-void TApplication::HandleException(const std::exception& e) { backend::ShowException(e.what()); }
+// Owned by the main form while its window lives.
+void TApplication::HandleException(const std::exception& e) {
+  backend::ShowException(MainForm && MainForm->HandleAllocated() ? MainForm->Handle() : 0, e.what());
+}
 
 void TApplication::ShowNotice(const std::wstring& title, const std::wstring& text) {
   backend::ShowNotice(title, text);

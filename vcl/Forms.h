@@ -1,7 +1,7 @@
 // The small part of a VCL-like framework that the program uses: the
-// application object, a form with events and message handlers, a button and
-// a report list view. State lives here; the native windows are made by the
-// backend (Win32, or a headless stand-in for tests).
+// application object and a form with events and message handlers, over its
+// controls (Controls.h). State lives here; the native windows are made by
+// the backend (Win32, or a headless stand-in for tests).
 #pragma once
 
 #include <cstdint>
@@ -11,101 +11,21 @@
 #include <string>
 #include <vector>
 
-#include "platform/WindowSystem.h"
+#include "vcl/Controls.h"
 
 namespace vcl {
 
-class TObject {
- public:
-  virtual ~TObject() = default;
-};
-
-using TNotifyEvent = std::function<void(TObject* sender)>;
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
 using TCloseEvent = std::function<void(TObject* sender, TCloseAction& action)>;
+
+// The messages whose handling is the framework's own (a handler for one runs within it).
+enum : unsigned { kWmPaint = 0x000F, kWmClose = 0x0010, kWmNcDestroy = 0x0082 };
 
 struct TMessage {
   unsigned Msg;
   std::uintptr_t WParam;
   std::intptr_t LParam;
   std::intptr_t Result;
-};
-
-class TForm;
-
-class TControl : public TObject {
- public:
-  int Left = 0, Top = 0, Width = 0, Height = 0;
-  int TabOrder = 0;
-  platform::Hwnd Handle() const { return handle_; }
-
- protected:
-  friend class TForm;
-  virtual void CreateHandle(TForm& parent) = 0;
-  platform::Hwnd handle_ = 0;
-};
-
-class TButton : public TControl {
- public:
-  std::wstring Caption;
-  int Tag = 0;
-  TNotifyEvent OnClick;
-  // What a mouse click does: runs OnClick.
-  void Click();
-
- protected:
-  void CreateHandle(TForm& parent) override;
-};
-
-struct TListColumn {
-  std::wstring Caption;
-  int Width;
-};
-
-enum class TViewStyle { vsReport };
-enum class TSortType { stNone, stText };
-enum class TAlign { alNone, alBottom };
-
-// What a list view shows: the rows live with its owner; the control draws
-// them and hands the user's selection back.
-class TListViewSource {
- public:
-  virtual ~TListViewSource() = default;
-  virtual std::size_t Count() const = 0;
-  virtual const std::string& Text(std::size_t row, int column) const = 0;  // UTF-8
-  virtual bool Selected(std::size_t row) const = 0;
-  // Drawn in grey: what the row stands for is out of sight.
-  virtual bool Grayed(std::size_t) const { return false; }
-  // The user selected or cleared rows first to last; last < Count().
-  virtual void SetSelected(std::size_t first, std::size_t last, bool selected) = 0;
-};
-
-// The owner tells the control what changed in its rows.
-class TListView : public TControl {
- public:
-  explicit TListView(TListViewSource& source) : source_(source) {}
-  TListViewSource& Source() const { return source_; }
-  std::vector<TListColumn> Columns;
-  TViewStyle ViewStyle = TViewStyle::vsReport;
-  TSortType SortType = TSortType::stText;
-  TAlign Align = TAlign::alNone;
-  bool MultiSelect = true;
-  bool ReadOnly = true;
-  bool HideSelection = false;
-
-  // Rows were added or cleared: new count, selection shown again.
-  void ItemsReset();
-  // One row's text, selection or look changed.
-  void ItemChanged(std::size_t index);
-  // The user changed the selection in the control.
-  void SelectionChangedByUser(int first, int last, bool selected);
-
- protected:
-  void CreateHandle(TForm& parent) override;
-
- private:
-  TListViewSource& source_;
-  bool pushing_ = false;  // our own writes echo back as notifications
 };
 
 // A part of the framework that answers some of its form's window messages
@@ -163,15 +83,20 @@ class TForm : public TObject {
 
   // Sends a message to the form's own handlers, as the window would.
   std::intptr_t Perform(unsigned msg, std::uintptr_t wparam = 0, std::intptr_t lparam = 0);
-  bool HasMessageHandler(unsigned msg) const;
+  // The window procedure asks first: true when the framework's timer, a part
+  // or a handler answered (result), false when the framework goes on.
+  bool Dispatch(unsigned msg, std::uintptr_t wparam, std::intptr_t lparam, std::intptr_t& result);
   // A part lives as long as the form, or takes itself out first.
   void AddPart(TFormPart& part) { parts_.push_back(&part); }
   void RemovePart(TFormPart& part) { std::erase(parts_, &part); }
 
   // Called by the backend when the form's own surface paints and when the
-  // user asks to close it.
+  // user asks to close it: caNone keeps the form, caHide hides it,
+  // caMinimize minimizes it, caFree closes it (the main form: the program ends).
   void DoPaint();
-  bool DoClose();  // true when the form may close
+  TCloseAction DoClose();
+  // The window is gone: the form and its controls have no handle now.
+  void WindowDestroyed();
   void DoCreate();
   void DoActivate();
   // The backend's watch saw the desktop change: the first change of a burst

@@ -26,11 +26,6 @@ namespace vcl::headless {
 // Makes desktop the window system of the framework and of the program.
 void Attach(platform::SimDesktop* desktop);
 
-// The styles of the application and form windows once shown (checked
-// against the real ones where <windows.h> is at hand).
-constexpr std::uint32_t kApplicationStyle = 0x94CA0000;
-constexpr std::uint32_t kFormStyle = 0x16CA0000;
-
 // A list view control: its rows (a count: the owner keeps the rest), the
 // rows selected in it, the rows drawn in grey when it last drew them, and
 // how often the program wrote to it.
@@ -50,6 +45,9 @@ void HoldMouse(TListView& view, bool held);
 // The form's timer id elapses, if it runs: the framework's own timer or a
 // WM_TIMER to the form's handlers.
 void FireTimer(TForm& form, std::uintptr_t id);
+// The user closes the form (its close box), as the real window procedure
+// does it; a minimized form counts as hidden.
+void Close(TForm& form);
 // A mouse click on a button: it takes the focus and runs OnClick.
 void Click(TButton& button);
 // The control with the keyboard focus; 0 for none.
@@ -57,6 +55,8 @@ platform::Hwnd Focus();
 
 // The message box the default exception handler would show.
 const std::string& LastError();
+// The window that owned it; 0 for none.
+platform::Hwnd LastErrorOwner();
 // The notices shown, each "title: text".
 const std::vector<std::wstring>& Notices();
 

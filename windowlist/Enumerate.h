@@ -24,8 +24,9 @@ inline bool Qualifies(std::uint32_t style) {
 // window, or is selected and holds another live window, is not taken; with
 // select_foreground the foreground window takes its row even if selected,
 // and selects it. Every row's look (hidden or not) is brought up to date.
-// cur_wnd and cur_item are the caller's working fields. The walk ends even
-// if the Z order changes under it.
+// The walk leaves in cur_wnd the window it stopped at (0 at the end of the
+// Z order) and in cur_item the last row a window merged into, if any;
+// nothing reads them afterwards. The walk ends even if the Z order changes.
 void ListWindows(platform::WindowSystem& ws, platform::Hwnd form, WindowList& rows,
                  platform::Hwnd& cur_wnd, Row*& cur_item, bool clear_first, bool select_foreground);
 

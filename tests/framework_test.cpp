@@ -1,0 +1,94 @@
+// The framework's own handling of a form's window: what a handler cannot
+// replace, what each answer to OnClose does, and a form whose window is gone.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+
+#include "platform/SimDesktop.h"
+#include "vcl/Forms.h"
+#include "vcl/Headless.h"
+
+namespace {
+
+using platform::Hwnd;
+using vcl::TCloseAction;
+
+class TTestForm : public vcl::TForm {
+ public:
+  using vcl::TForm::SetMessageHandler;
+};
+
+class FrameworkTest : public testing::Test {
+ protected:
+  FrameworkTest() { vcl::headless::Attach(&desktop); }
+  ~FrameworkTest() override {
+    vcl::Application.MainForm = nullptr;
+    vcl::headless::Attach(nullptr);
+  }
+
+  platform::SimDesktop desktop;
+};
+
+// A handler for one of these runs within the framework's handling, which
+// goes on all the same: the paint ends, the form closes, its window's records go.
+TEST_F(FrameworkTest, AHandlerCannotReplaceThePaintTheCloseOrTheWindowsEnd) {
+  const std::pair<unsigned, std::function<void(TTestForm&)>> cases[] = {
+      {vcl::kWmPaint, [](TTestForm& form) { form.DoPaint(); }},
+      {vcl::kWmClose, [](TTestForm& form) { vcl::headless::Close(form); }},
+      {vcl::kWmNcDestroy, [](TTestForm& form) { vcl::headless::Close(form); }},
+  };
+  for (const auto& [msg, handle] : cases) {
+    SCOPED_TRACE(msg);
+    TTestForm form;
+    int handled = 0;
+    form.SetMessageHandler(msg, [&](vcl::TMessage&) { ++handled; });
+    Hwnd hwnd = form.Handle();
+    std::intptr_t result = 0;
+    EXPECT_FALSE(form.Dispatch(msg, 0, 0, result));  // the window procedure goes on to its own handling
+    handle(form);
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(desktop.Exists(hwnd), msg == vcl::kWmPaint);
+  }
+}
+
+TEST_F(FrameworkTest, OnlyCaFreeClosesTheForm) {
+  struct {
+    TCloseAction action;
+    bool exists, visible;
+  } const cases[] = {
+      {TCloseAction::caNone, true, true},
+      {TCloseAction::caHide, true, false},
+      {TCloseAction::caMinimize, true, false},
+      {TCloseAction::caFree, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.action));
+    TTestForm form;
+    form.OnClose = [&](vcl::TObject*, TCloseAction& action) { action = c.action; };
+    vcl::Application.MainForm = &form;
+    Hwnd hwnd = form.Handle();
+    vcl::headless::Close(form);
+    EXPECT_EQ(desktop.Exists(hwnd), c.exists);
+    EXPECT_EQ(desktop.IsVisible(hwnd), c.visible);
+    EXPECT_EQ(form.HandleAllocated(), c.exists);
+    vcl::Application.MainForm = nullptr;
+  }
+}
+
+// A window handle can name another window once its own is gone.
+TEST_F(FrameworkTest, AFormWhoseWindowIsGoneHasNoHandleAndOwnsNoErrorBox) {
+  TTestForm form;
+  vcl::Application.MainForm = &form;
+  Hwnd hwnd = form.Handle();
+  vcl::Application.HandleException(std::runtime_error("while shown"));
+  EXPECT_EQ(vcl::headless::LastErrorOwner(), hwnd);
+  vcl::headless::Close(form);
+  EXPECT_FALSE(form.HandleAllocated());
+  vcl::Application.HandleException(std::runtime_error("after"));
+  EXPECT_EQ(vcl::headless::LastError(), "after");
+  EXPECT_EQ(vcl::headless::LastErrorOwner(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+// The desktop watch: other programs' top-level windows changing, through
+// out-of-context WinEvent hooks.
+#include <vector>
+
+#include "vcl/win32/Scoped.h"
+#include "vcl/win32/Win32.h"
+
+namespace vcl::backend {
+namespace {
+
+// The forms that watch the desktop: a WinEvent callback has no context of its own.
+std::vector<TForm*>& DesktopWatchers() {
+  static auto* forms = new std::vector<TForm*>;
+  return *forms;
+}
+
+// Top-level windows only; a destroyed window can no longer tell what it was.
+bool IsTopLevelEvent(DWORD event, HWND hwnd, LONG object, LONG child) {
+  if (!hwnd || object != OBJID_WINDOW || child != CHILDID_SELF) return false;
+  HWND parent = GetAncestor(hwnd, GA_PARENT);
+  return parent ? parent == GetDesktopWindow() : event == EVENT_OBJECT_DESTROY;
+}
+
+// Out of context: called from this thread's message loop, never inside
+// another program, and it only starts the form's delay.
+void CALLBACK OnWinEvent(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
+  if (!IsTopLevelEvent(event, hwnd, object, child)) return;
+  for (TForm* form : DesktopWatchers()) Guarded([form] { return form->DesktopChanged(), LRESULT{0}; });
+}
+
+constexpr DWORD kOthersOnly = WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS;
+
+// Windows made, destroyed, shown, hidden or retitled, and the foreground,
+// of every process but this one.
+class DesktopHooks final : public TDesktopWatch {
+ public:
+  explicit DesktopHooks(TForm& form) : form_(form) { DesktopWatchers().push_back(&form); }
+  ~DesktopHooks() override { std::erase(DesktopWatchers(), &form_); }
+
+ private:
+  TForm& form_;
+  win32::ScopedWinEventHook foreground_{EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, OnWinEvent, kOthersOnly};
+  win32::ScopedWinEventHook objects_{EVENT_OBJECT_CREATE, EVENT_OBJECT_HIDE, OnWinEvent, kOthersOnly};
+  win32::ScopedWinEventHook names_{EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, OnWinEvent, kOthersOnly};
+};
+
+}  // namespace
+
+std::unique_ptr<TDesktopWatch> WatchDesktop(TForm& form) { return std::make_unique<DesktopHooks>(form); }
+
+}  // namespace vcl::backend
