@@ -142,6 +142,13 @@ int ParentMain(const char* shotFlag) {
     }
 
     Section("read the child's list view");
+    // A child that has only just made its window may not be taking messages yet (on a
+    // slow machine Wine can count it as hung, and SMTO_ABORTIFHUNG gives up at once).
+    CHECK(WaitFor([&] {
+        bool ok = true;
+        RemoteHeaderTexts(lv, 2000, &ok);
+        return ok;
+    }, 10000));
     auto cols = RemoteHeaderTexts(lv);
     if (CHECK_EQ(cols.size(), 2u)) {
         CHECK_EQ(Utf8FromAnsi(cols[0].title), Utf8FromAnsi(kColTitle));

@@ -297,7 +297,7 @@ private:
 
 bool Send(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, DWORD timeout_ms, LRESULT* result) {
     DWORD_PTR r = 0;
-    if (!SendMessageTimeoutA(hwnd, msg, wp, lp, SMTO_ABORTIFHUNG | SMTO_ERRORONEXIT, timeout_ms, &r))
+    if (!SendMessageTimeoutA(hwnd, msg, wp, lp, SMTO_ABORTIFHUNG | SMTO_ERRORONEXIT, Scaled(timeout_ms), &r))
         return false;
     *result = static_cast<LRESULT>(r);
     return true;
