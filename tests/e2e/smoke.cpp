@@ -142,8 +142,7 @@ int ParentMain(const char* shotFlag) {
     }
 
     Section("read the child's list view");
-    // A child that has only just made its window may not be taking messages yet (on a
-    // slow machine Wine can count it as hung, and SMTO_ABORTIFHUNG gives up at once).
+    // A child that has only just made its window may not be taking messages yet.
     CHECK(WaitFor([&] {
         bool ok = true;
         RemoteHeaderTexts(lv, 2000, &ok);

@@ -295,9 +295,11 @@ private:
     char* mem_ = nullptr;
 };
 
+// No SMTO_ABORTIFHUNG: on a loaded emulated machine Wine took a busy program for a hung
+// one and every read failed at once; a read waits out its time instead.
 bool Send(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, DWORD timeout_ms, LRESULT* result) {
     DWORD_PTR r = 0;
-    if (!SendMessageTimeoutA(hwnd, msg, wp, lp, SMTO_ABORTIFHUNG | SMTO_ERRORONEXIT, Scaled(timeout_ms), &r))
+    if (!SendMessageTimeoutA(hwnd, msg, wp, lp, SMTO_ERRORONEXIT, Scaled(timeout_ms), &r))
         return false;
     *result = static_cast<LRESULT>(r);
     return true;
