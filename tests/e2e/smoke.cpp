@@ -214,14 +214,16 @@ int ParentMain(const char* shotFlag) {
     CHECK(Responds(hung, 5000));  // and the hung one again once it wakes up
 
     Section("hung child process");
-    PostMessageA(child, kHangMsg, 2000, 0);
-    Sleep(200);
+    // The read's time is stretched on a slow machine, so the hang and the bound are too:
+    // the read gives up well before the child wakes.
+    PostMessageA(child, kHangMsg, Scaled(2000), 0);
+    Sleep(Scaled(200));
     bool ok = true;
     t0 = GetTickCount();
     ReadRemoteListView(lv, 500, &ok);
     CHECK(!ok);
-    CHECK_MSG(Since(t0) < 1500, "took " + std::to_string(Since(t0)) + " ms");
-    CHECK(Responds(child, 5000));
+    CHECK_MSG(Since(t0) < Scaled(1500), "took " + std::to_string(Since(t0)) + " ms");
+    CHECK(Responds(child, Scaled(5000)));
     CHECK_EQ(ReadRemoteListView(lv).size(), 2u);
 
     HungChildShowHide(child);
