@@ -193,7 +193,8 @@ void DesktopReading::MergeInto(platform::WindowSystem& ws, WindowList& rows, pla
                                Row*& cur_item) const {
   WindowList::Update update(rows);
   rows.BeginWalk();
-  for (const Seen& seen : read_) Visit(ws, rows, seen, 0, Owners{}, cur_item);
+  const Owners none;  // no rebuild: every row keeps its own owner
+  for (const Seen& seen : read_) Visit(ws, rows, seen, 0, none, cur_item);
   cur_wnd = 0;
   LookAtUnmet(ws, rows);
 }
