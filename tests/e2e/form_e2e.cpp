@@ -59,6 +59,11 @@ std::string Row(const char* caption, HWND hwnd, bool selected = false) {
                       (selected ? "*" : "") + ";");
 }
 
+// ALT+S acts when the program gets to the hot key: its row shows selected.
+bool WaitSelected(Program& p, const char* caption, HWND hwnd) {
+  return WaitFor([&] { return p.Ours().find(Row(caption, hwnd, true)) != std::string::npos; }, 2000);
+}
+
 // Brings hwnd to the foreground and, as a rule, in front of the others.
 // Should it stay behind one, the foreground is still what ALT+S takes.
 void Bring(HWND hwnd) {
@@ -261,9 +266,11 @@ int main(int argc, char** argv) {
   Section("ALT+S selects the window in front, in addition");
   Bring(alpha);
   PressAlt('S');
+  CHECK(WaitSelected(p, "E2E Alpha", alpha));
   CHECK_EQ(GetForegroundWindow(), alpha);  // the hot key does not bring the form forward
   Bring(beta);
   PressAlt('S');
+  CHECK(WaitSelected(p, "E2E Beta", beta));
   CHECK_EQ(p.Ours(), Row("E2E Alpha", alpha, true) + Row("E2E Beta", beta, true) + Row("E2E Gamma", gamma) +
                          Row("E2E Mailbox - Inbox", mail));
   SetForegroundWindow(p.form);
@@ -311,7 +318,7 @@ int main(int argc, char** argv) {
     return p.Ours().find(Row("E2E Twin", twin1)) != std::string::npos;
   }, 3000));
   PressAlt('S');
-  CHECK(p.Ours().find(Row("E2E Twin", twin2, true)) != std::string::npos);
+  CHECK(WaitSelected(p, "E2E Twin", twin2));
   PressAlt('X');
   CHECK(WaitFor([&] { return !IsWindowVisible(twin2); }, 2000));
   CHECK(IsWindowVisible(twin1));
@@ -334,8 +341,10 @@ int main(int argc, char** argv) {
   p.Repaint();
   Bring(frozen);
   PressAlt('S');
+  CHECK(WaitSelected(p, "E2E Frozen", frozen));
   Bring(alpha);
   PressAlt('S');
+  CHECK(WaitSelected(p, "E2E Alpha", alpha));
   // The hang is stretched with every wait, so it outlasts them on a slow machine.
   frozen_thread.Hang(Scaled(8000));
   PumpFor(100);
@@ -381,7 +390,7 @@ int main(int argc, char** argv) {
   CHECK(second.WaitForNotice());  // it comes forward: then beta goes in front of it
   Bring(beta);
   PressAlt('S');
-  CHECK(p.Ours().find(Row("E2E Beta", beta, true)) != std::string::npos);
+  CHECK(WaitSelected(p, "E2E Beta", beta));
   CHECK_EQ(second.SelectedCount(), 0);
   CHECK(second.Close());
   for (const char* atom : {"MyHotkey1", "MyHotkey2", "MyHotkey3"}) CHECK_MSG(GlobalFindAtomA(atom) != 0, atom);

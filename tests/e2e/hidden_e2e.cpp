@@ -77,7 +77,7 @@ std::string RowsText(HWND lv) {
 void HideWithHotKeys(Program& p, HWND hwnd) {
   Bring(hwnd);
   PressAlt('S');
-  CHECK_MSG(p.Selected(hwnd), RowsText(p.lv));
+  CHECK_MSG(WaitFor([&] { return p.Selected(hwnd); }, 2000), RowsText(p.lv));
   PressAlt('X');
   CHECK_MSG(WaitFor([&] { return !IsWindowVisible(hwnd); }, 2000), RowsText(p.lv));
   WaitFor([&] { return GetForegroundWindow() != hwnd; }, 2000);
@@ -163,8 +163,9 @@ int main(int argc, char** argv) {
   HideWithHotKeys(p, notes);
   HideWithHotKeys(p, draft);
   p.ClickButton(L"重新列举所有");
-  CHECK(p.RowOf(notes) >= 0 && !p.Selected(notes));
-  CHECK(p.RowOf(draft) >= 0 && !p.Selected(draft));
+  // The rebuild clears the selection and lists the hidden windows again.
+  CHECK(WaitFor([&] { return p.RowOf(notes) >= 0 && !p.Selected(notes); }, 2000));
+  CHECK(WaitFor([&] { return p.RowOf(draft) >= 0 && !p.Selected(draft); }, 2000));
   CHECK(p.ClickRow(notes));
   PumpFor(300);
   Screenshot(shot_flag);  // Notes selected and hidden, Draft hidden
