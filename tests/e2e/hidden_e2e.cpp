@@ -52,7 +52,8 @@ struct Program : OrvexaProcess {
     return WaitFor([&] { return Selected(hwnd); }, 2000);
   }
   void ClickButton(const wchar_t* caption) {
-    CHECK_MSG(BringForm(), "form behind " + WindowsInFrontOf(form));
+    CHECK_MSG(BringForm(), "form behind " + WindowsInFrontOf(form) + ", in front: \"" +
+                               WindowTextUtf8(GetForegroundWindow()) + "\"");
     ClickWindowCenter(Button(caption));
     PumpFor(300);
   }
@@ -74,10 +75,18 @@ std::string RowsText(HWND lv) {
 }
 
 // ALT+S in the window, then ALT+X: hidden, and the foreground gone on.
+// Wine 10 may still be handing the foreground on from the window hidden
+// last: ALT+S then selects where it went, so the press is tried again.
 void HideWithHotKeys(Program& p, HWND hwnd) {
-  Bring(hwnd);
-  PressAlt('S');
-  CHECK_MSG(WaitFor([&] { return p.Selected(hwnd); }, 2000), RowsText(p.lv));
+  bool selected = false;
+  for (int attempt = 1; attempt <= 3 && !selected; ++attempt) {
+    Bring(hwnd);
+    PressAlt('S');
+    selected = WaitFor([&] { return p.Selected(hwnd); }, 2000);
+    if (!selected) Log("NOTE ALT+S try %d: the foreground went to \"%s\"", attempt,
+                       WindowTextUtf8(GetForegroundWindow()).c_str());
+  }
+  CHECK_MSG(selected, RowsText(p.lv));
   PressAlt('X');
   CHECK_MSG(WaitFor([&] { return !IsWindowVisible(hwnd); }, 2000), RowsText(p.lv));
   WaitFor([&] { return GetForegroundWindow() != hwnd; }, 2000);

@@ -230,14 +230,19 @@ std::string WindowsInFrontOf(HWND hwnd) {
 }
 
 // Asked again now and then: Wine sometimes leaves the window behind after a
-// first SetForegroundWindow (seen right after a restore from the taskbar).
+// first SetForegroundWindow (seen right after a restore from the taskbar),
+// and Wine 10 at times activates it without raising it above the windows of
+// a thread that has just handed the foreground on.
 bool BringToFront(HWND hwnd, DWORD timeout_ms) {
     SetForegroundWindow(hwnd);
     ULONGLONG asked = GetTickCount64();
     return WaitFor([&] {
         if (GetForegroundWindow() == hwnd && IsFrontmost(hwnd)) return true;
         if (GetTickCount64() - asked >= Scaled(1000)) {
-            SetForegroundWindow(hwnd);
+            if (GetForegroundWindow() == hwnd)
+                SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            else
+                SetForegroundWindow(hwnd);
             asked = GetTickCount64();
         }
         return false;
