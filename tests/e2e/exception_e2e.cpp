@@ -58,7 +58,10 @@ HWND MessageBoxShown() {
 DWORD WINAPI Drive(void*) {
   HWND box = nullptr;
   if (CHECK(WaitFor([&] { return (box = MessageBoxShown()) != nullptr; }, 10000))) {
-    CHECK_EQ(WindowTextAnsi(GetDlgItem(box, 0xFFFF)), std::string("'on create' is not a valid integer value"));
+    // Wine 10 shows the box's title a moment before its text.
+    std::string text;
+    CHECK(WaitFor([&] { return !(text = WindowTextAnsi(GetDlgItem(box, 0xFFFF))).empty(); }, 2000));
+    CHECK_EQ(text, std::string("'on create' is not a valid integer value"));
     PostMessageW(box, WM_COMMAND, IDOK, 0);
     CHECK(WaitFor([&] { return MessageBoxShown() == nullptr; }, 10000));
   }
