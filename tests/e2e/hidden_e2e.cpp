@@ -24,18 +24,6 @@ struct Program : OrvexaProcess {
   bool Start(const std::string& exe) {
     return OrvexaProcess::Start(exe) && WaitFor([&] { return !ReadRemoteListView(lv).empty(); }, 10000);
   }
-  // The row holding hwnd: its index, or -1.
-  int RowOf(HWND hwnd) {
-    std::string text = std::to_string(reinterpret_cast<std::uintptr_t>(hwnd) & 0xFFFFFFFF);
-    auto rows = ReadRemoteListView(lv);
-    for (std::size_t i = 0; i < rows.size(); ++i)
-      if (rows[i].handle_text == text) return static_cast<int>(i);
-    return -1;
-  }
-  bool Selected(HWND hwnd) {
-    int i = RowOf(hwnd);
-    return i >= 0 && ReadRemoteListView(lv)[i].selected;
-  }
   // The user clicks the row that holds hwnd, as the only way to choose a hidden window.
   // Wine 10 now and then leaves the form behind a first SetForegroundWindow.
   bool BringForm() {
@@ -59,36 +47,16 @@ struct Program : OrvexaProcess {
   }
 };
 
-void Bring(HWND hwnd) {
-  if (!BringToFront(hwnd, 3000)) CHECK_MSG(GetForegroundWindow() == hwnd, WindowTextUtf8(hwnd));
-}
-
 void PressAlt(WORD vk) {
   SendAltKey(vk);
   PumpFor(250);
 }
 
-std::string RowsText(HWND lv) {
-  std::string out;
-  for (auto& r : ReadRemoteListView(lv)) out += r.caption + "=" + r.handle_text + (r.selected ? "*" : "") + "; ";
-  return Utf8FromAnsi(out);
-}
-
 // ALT+S in the window, then ALT+X: hidden, and the foreground gone on.
-// Wine 10 may still be handing the foreground on from the window hidden
-// last: ALT+S then selects where it went, so the press is tried again.
 void HideWithHotKeys(Program& p, HWND hwnd) {
-  bool selected = false;
-  for (int attempt = 1; attempt <= 3 && !selected; ++attempt) {
-    Bring(hwnd);
-    PressAlt('S');
-    selected = WaitFor([&] { return p.Selected(hwnd); }, 2000);
-    if (!selected) Log("NOTE ALT+S try %d: the foreground went to \"%s\"", attempt,
-                       WindowTextUtf8(GetForegroundWindow()).c_str());
-  }
-  CHECK_MSG(selected, RowsText(p.lv));
+  CHECK_MSG(SelectWithAltS(p, hwnd), p.RowsText());
   PressAlt('X');
-  CHECK_MSG(WaitFor([&] { return !IsWindowVisible(hwnd); }, 2000), RowsText(p.lv));
+  CHECK_MSG(WaitFor([&] { return !IsWindowVisible(hwnd); }, 2000), p.RowsText());
   WaitFor([&] { return GetForegroundWindow() != hwnd; }, 2000);
 }
 

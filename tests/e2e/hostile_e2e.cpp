@@ -36,15 +36,14 @@ void Post(const OrvexaProcess& p, const Hostile& h) {
 // ALT+S on target, then a posted click on the form's own hide/show button.
 void CheckStillHides(OrvexaProcess& p, HWND target) {
   Section("a posted click on its own button is still a click");
-  CHECK(BringToFront(target, 3000));
-  SendAltKey('S');
-  PumpFor(300);
+  CHECK_MSG(SelectWithAltS(p, target), p.RowsText());
   HWND toggle = p.Button(L"隐藏/显示(ALT+X)");
   CHECK(toggle != nullptr);
   PostMessageW(p.form, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(toggle), BN_CLICKED), reinterpret_cast<LPARAM>(toggle));
-  CHECK(WaitFor([&] { return !IsWindowVisible(target); }, 3000));
+  CHECK_MSG(WaitFor([&] { return !IsWindowVisible(target); }, 3000), p.RowsText());
   SendAltKey('X');
-  CHECK(WaitFor([&] { return IsWindowVisible(target) != FALSE; }, 3000));
+  CHECK_MSG(WaitFor([&] { return IsWindowVisible(target) != FALSE; }, 3000),
+            p.RowsText() + " in front: \"" + WindowTextUtf8(GetForegroundWindow()) + "\"");
 }
 
 bool Listed(OrvexaProcess& p, const std::string& caption) {

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <cstdint>
+
 #include "w32test/W32Test.h"
 
 namespace w32test {
@@ -74,6 +76,35 @@ bool OrvexaProcess::WaitForNotice(DWORD timeout_ms) const {
     return !boxes.empty() && GetForegroundWindow() == boxes[0];
   }, timeout_ms);
   return true;
+}
+
+int OrvexaProcess::RowOf(HWND hwnd) const {
+  std::string text = std::to_string(reinterpret_cast<std::uintptr_t>(hwnd) & 0xFFFFFFFF);
+  auto rows = ReadRemoteListView(lv);
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].handle_text == text) return static_cast<int>(i);
+  return -1;
+}
+
+bool OrvexaProcess::Selected(HWND hwnd) const {
+  int i = RowOf(hwnd);
+  return i >= 0 && ReadRemoteListView(lv)[i].selected;
+}
+
+std::string OrvexaProcess::RowsText() const {
+  std::string out;
+  for (auto& r : ReadRemoteListView(lv)) out += r.caption + "=" + r.handle_text + (r.selected ? "*" : "") + "; ";
+  return Utf8FromAnsi(out);
+}
+
+bool SelectWithAltS(const OrvexaProcess& p, HWND hwnd, int tries) {
+  for (int attempt = 1; attempt <= tries; ++attempt) {
+    if (!BringToFront(hwnd, 3000)) Log("NOTE \"%s\" not in front", WindowTextUtf8(hwnd).c_str());
+    SendAltKey('S');
+    if (WaitFor([&] { return p.Selected(hwnd); }, 2000)) return true;
+    Log("NOTE ALT+S try %d: the foreground went to \"%s\"", attempt, WindowTextUtf8(GetForegroundWindow()).c_str());
+  }
+  return false;
 }
 
 }  // namespace w32test

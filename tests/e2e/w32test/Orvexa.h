@@ -19,6 +19,11 @@ struct OrvexaProcess {
   bool Start(const std::string& exe, DWORD timeout_ms = 15000);
   // The form's button with that caption, or nullptr.
   HWND Button(const wchar_t* caption) const;
+  // The row holding hwnd: its index, or -1.
+  int RowOf(HWND hwnd) const;
+  bool Selected(HWND hwnd) const;
+  // Every row as "caption=handle", "*" after a selected one: for failure messages.
+  std::string RowsText() const;
   // Asks the form to close; true when the process then ended with exit code 0.
   bool Close();
   // Ends the process at once, as the task manager would; true when it ended.
@@ -28,5 +33,10 @@ struct OrvexaProcess {
   // Waits until it shows a message box: a notice takes the foreground.
   bool WaitForNotice(DWORD timeout_ms = 5000) const;
 };
+
+// ALT+S in hwnd, brought to the front: true once its row shows selected.
+// Wine 10 may still be handing the foreground on from a window hidden just
+// before: ALT+S then selects where it went, so the press is tried again.
+bool SelectWithAltS(const OrvexaProcess& p, HWND hwnd, int tries = 3);
 
 }  // namespace w32test
