@@ -292,8 +292,8 @@ int main(int argc, char** argv) {
   Section("ALT+X with nothing selected changes nothing; after ALT+D the next ALT+X hides at once");
   PressAlt('X');
   CHECK(IsWindowVisible(alpha) && IsWindowVisible(beta));
-  Bring(alpha);
-  PressAlt('S');
+  // ALT+D has just shown both windows: the foreground may still be moving on.
+  CHECK_MSG(SelectWithAltS(p, alpha), p.RowsText());
   PressAlt('X');  // hides although the last action was a show
   CHECK(WaitFor([&] { return !IsWindowVisible(alpha); }, 2000));
   CHECK(IsWindowVisible(beta));
