@@ -84,9 +84,7 @@ int main(int argc, char** argv) {
   Screenshot(shot_flag);
 
   Section("hiding one hides only it");
-  if (!BringToFront(windows[0], 3000)) CHECK(GetForegroundWindow() == windows[0]);
-  SendAltKey('S');
-  PumpFor(250);
+  CHECK_MSG(SelectWithAltS(p, windows[0]), p.RowsText());
   SendAltKey('X');
   CHECK(WaitFor([&] { return !IsWindowVisible(windows[0]); }, 2000));
   PumpFor(300);
