@@ -78,17 +78,22 @@ bool OrvexaProcess::WaitForNotice(DWORD timeout_ms) const {
   return true;
 }
 
-int OrvexaProcess::RowOf(HWND hwnd) const {
+namespace {
+int IndexOf(const std::vector<RemoteRow>& rows, HWND hwnd) {
   std::string text = std::to_string(reinterpret_cast<std::uintptr_t>(hwnd) & 0xFFFFFFFF);
-  auto rows = ReadRemoteListView(lv);
   for (std::size_t i = 0; i < rows.size(); ++i)
     if (rows[i].handle_text == text) return static_cast<int>(i);
   return -1;
 }
+}  // namespace
 
+int OrvexaProcess::RowOf(HWND hwnd) const { return IndexOf(ReadRemoteListView(lv), hwnd); }
+
+// One read of the list: the row found is the row whose selection is read.
 bool OrvexaProcess::Selected(HWND hwnd) const {
-  int i = RowOf(hwnd);
-  return i >= 0 && ReadRemoteListView(lv)[i].selected;
+  auto rows = ReadRemoteListView(lv);
+  int i = IndexOf(rows, hwnd);
+  return i >= 0 && rows[i].selected;
 }
 
 std::string OrvexaProcess::RowsText() const {
