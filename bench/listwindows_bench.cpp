@@ -128,7 +128,8 @@ struct Plain {
     benchmark::DoNotOptimize(ref.rows().data());
   }
   std::size_t Count() const { return ref.rows().size(); }
-  std::string Caption(std::size_t i) { return ref.rows()[i].caption; }
+  // The reference keeps the ANSI text the titles were read as.
+  std::string Caption(std::size_t i) { return SimDesktop::Utf8FromAnsi(ref.rows()[i].caption); }
 
   Desktop& desktop;
   windowlist::testing_reference::Reference ref;
