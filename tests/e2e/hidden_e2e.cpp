@@ -25,12 +25,9 @@ struct Program : OrvexaProcess {
     return OrvexaProcess::Start(exe) && WaitFor([&] { return !ReadRemoteListView(lv).empty(); }, 10000);
   }
   // The user clicks the row that holds hwnd, as the only way to choose a hidden window.
-  // Wine 10 now and then leaves the form behind a first SetForegroundWindow.
-  bool BringForm() {
-    for (int attempt = 0; attempt < 3; ++attempt)
-      if (BringToFront(form, 3000)) return true;
-    return false;
-  }
+  // Wine 10 now and then leaves the form behind a first SetForegroundWindow:
+  // BringToFront asks again each second.
+  bool BringForm() { return BringToFront(form, 9000); }
   bool ClickRow(HWND hwnd) {
     if (!BringForm()) return false;
     int i = RowOf(hwnd);

@@ -8,7 +8,6 @@
 #include <windows.h>
 
 #include <atomic>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,13 +23,6 @@ const char* const kAtoms[] = {"MyHotkey1", "MyHotkey2", "MyHotkey3"};
 bool Selected(OrvexaProcess& p, const char* caption) {
   for (auto& r : ReadRemoteListView(p.lv))
     if (r.caption == caption) return r.selected;
-  return false;
-}
-
-bool SelectedWindow(OrvexaProcess& p, HWND hwnd) {
-  const std::string handle = std::to_string(reinterpret_cast<std::uintptr_t>(hwnd) & 0xFFFFFFFF);
-  for (auto& r : ReadRemoteListView(p.lv))
-    if (r.handle_text == handle) return r.selected;
   return false;
 }
 
@@ -297,14 +289,14 @@ int main(int argc, char** argv) {
     CHECK(TypeThroughX(shot_flag, "key Escape"));
     CHECK(WaitFor([&] { return !InMenuMode(notepad.window); }, 3000));
     CHECK(TypeThroughX(shot_flag, "keydown alt sleep 0.1 key s sleep 0.1 keyup alt"));
-    CHECK(WaitFor([&] { return SelectedWindow(first, notepad.window); }, 3000));
+    CHECK(WaitFor([&] { return first.Selected(notepad.window); }, 3000));
     PumpFor(300);
     CHECK_MSG(!InMenuMode(notepad.window), "Notepad's menu bar is armed");
     CHECK(TypeThroughX(shot_flag, "type two"));
     CHECK(WaitFor([&] { return EditText(notepad.edit) == "two"; }, 3000));
     Log("Notepad's text: \"%s\"", EditText(notepad.edit).c_str());
     CHECK(TypeThroughX(shot_flag, "keydown alt sleep 0.1 key d sleep 0.1 keyup alt"));
-    CHECK(WaitFor([&] { return !SelectedWindow(first, notepad.window); }, 3000));
+    CHECK(WaitFor([&] { return !first.Selected(notepad.window); }, 3000));
   }
 
   Section("a second copy names the keys it cannot have; the first copy's keys work");
