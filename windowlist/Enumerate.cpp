@@ -145,25 +145,13 @@ void LookAtUnmet(platform::WindowSystem& ws, WindowList& rows) {
 
 }  // namespace
 
+// One walk, read whole before it is merged: the same read as the sliced one.
 void ListWindows(platform::WindowSystem& ws, platform::Hwnd form, WindowList& rows,
                  platform::Hwnd& cur_wnd, Row*& cur_item, bool clear_first, bool select_foreground) {
-  WindowList::Update update(rows);
-  // A window moved to the front mid-walk would be met again and again.
-  std::unordered_set<platform::Hwnd> visited;
-  visited.reserve(rows.Count());  // about as many windows as the last walk met
-  Owners known;
-  if (clear_first) {
-    known = OwnersOf(rows);
-    rows.Clear();
-    cur_item = nullptr;
-  }
-  rows.BeginWalk();
   platform::Hwnd foreground = select_foreground ? ws.GetForegroundWindow() : 0;
-  Seen seen;
-  for (cur_wnd = ws.GetWindow(form, platform::kGwHwndFirst); cur_wnd != 0 && visited.insert(cur_wnd).second;
-       cur_wnd = ws.GetWindow(cur_wnd, platform::kGwHwndNext))
-    if (Read(ws, cur_wnd, seen)) Visit(ws, rows, seen, foreground, known, cur_item);
-  LookAtUnmet(ws, rows);
+  DesktopReading reading(form);
+  reading.Read(ws, UINT32_MAX);
+  reading.MergeInto(ws, rows, cur_wnd, cur_item, clear_first, foreground);
 }
 
 DesktopReading::DesktopReading(platform::Hwnd form) : form_(form) {}
@@ -190,11 +178,16 @@ bool DesktopReading::Read(platform::WindowSystem& ws, std::uint32_t budget_ms) {
 }
 
 void DesktopReading::MergeInto(platform::WindowSystem& ws, WindowList& rows, platform::Hwnd& cur_wnd,
-                               Row*& cur_item) const {
+                               Row*& cur_item, bool clear_first, platform::Hwnd foreground) const {
   WindowList::Update update(rows);
+  Owners known;
+  if (clear_first) {
+    known = OwnersOf(rows);
+    rows.Clear();
+    cur_item = nullptr;
+  }
   rows.BeginWalk();
-  const Owners none;  // no rebuild: every row keeps its own owner
-  for (const Seen& seen : read_) Visit(ws, rows, seen, 0, none, cur_item);
+  for (const Seen& seen : read_) Visit(ws, rows, seen, foreground, known, cur_item);
   cur_wnd = 0;
   LookAtUnmet(ws, rows);
 }

@@ -24,9 +24,9 @@ inline bool Qualifies(std::uint32_t style) {
 // window, or is selected and holds another live window, is not taken; with
 // select_foreground the foreground window takes its row even if selected,
 // and selects it. Every row's look (hidden or not) is brought up to date.
-// The walk leaves in cur_wnd the window it stopped at (0 at the end of the
-// Z order) and in cur_item the last row a window merged into, if any;
-// nothing reads them afterwards. The walk ends even if the Z order changes.
+// The walk leaves cur_wnd at 0, past the last window, and in cur_item the
+// last row a window merged into, if any; nothing reads them afterwards. The
+// walk ends even if the Z order changes.
 void ListWindows(platform::WindowSystem& ws, platform::Hwnd form, WindowList& rows,
                  platform::Hwnd& cur_wnd, Row*& cur_item, bool clear_first, bool select_foreground);
 
@@ -49,8 +49,9 @@ class DesktopReading {
   // Reads on from where it stopped for about budget_ms, or to the last
   // window: true when it has read them all.
   bool Read(platform::WindowSystem& ws, std::uint32_t budget_ms);
-  // As ListWindows without clearing or selecting, with the windows read.
-  void MergeInto(platform::WindowSystem& ws, WindowList& rows, platform::Hwnd& cur_wnd, Row*& cur_item) const;
+  // As ListWindows, with the windows read; foreground is selected.
+  void MergeInto(platform::WindowSystem& ws, WindowList& rows, platform::Hwnd& cur_wnd, Row*& cur_item,
+                 bool clear_first = false, platform::Hwnd foreground = 0) const;
 
  private:
   platform::Hwnd form_;
