@@ -339,12 +339,10 @@ int main(int argc, char** argv) {
   Section("a hung application is hidden and shown without freezing the program");
   HWND frozen = frozen_thread.CreateTarget("E2E Frozen");
   p.Repaint();
-  Bring(frozen);
-  PressAlt('S');
-  CHECK(WaitSelected(p, "E2E Frozen", frozen));
-  Bring(alpha);
-  PressAlt('S');
-  CHECK(WaitSelected(p, "E2E Alpha", alpha));
+  // Under Wine 10 the foreground can still move on after the twins' end:
+  // SelectWithAltS presses ALT+S again if it went elsewhere.
+  CHECK_MSG(SelectWithAltS(p, frozen), p.RowsText());
+  CHECK_MSG(SelectWithAltS(p, alpha), p.RowsText());
   // The hang is stretched with every wait, so it outlasts them on a slow machine.
   frozen_thread.Hang(Scaled(8000));
   PumpFor(100);
