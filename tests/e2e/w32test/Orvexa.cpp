@@ -37,6 +37,13 @@ HWND OrvexaProcess::Button(const wchar_t* caption) const {
   return nullptr;
 }
 
+namespace {
+// As the ended program's windows go, Wine takes ALT's state from the X server,
+// which never saw the ALT that SendInput holds: a hot key sent meanwhile comes
+// without ALT. Here that was 0-7 ms after the exit; a slow machine takes longer.
+void LetExitSettle() { PumpFor(250); }
+}  // namespace
+
 bool OrvexaProcess::Close() {
   PostMessageW(form, WM_CLOSE, 0, 0);
   DWORD code = STILL_ACTIVE;
@@ -44,6 +51,7 @@ bool OrvexaProcess::Close() {
   CloseHandle(pi.hProcess);
   CloseHandle(pi.hThread);
   if (ended && code != 0) Log("the program ended with exit code %lu", code);
+  LetExitSettle();
   return ended && code == 0;
 }
 
@@ -52,6 +60,7 @@ bool OrvexaProcess::Kill() {
   bool ended = WaitForSingleObject(pi.hProcess, 10000) == WAIT_OBJECT_0;
   CloseHandle(pi.hProcess);
   CloseHandle(pi.hThread);
+  LetExitSettle();
   return ended;
 }
 
