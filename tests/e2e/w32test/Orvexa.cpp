@@ -38,9 +38,9 @@ HWND OrvexaProcess::Button(const wchar_t* caption) const {
 }
 
 namespace {
-// As the ended program's windows go, Wine takes ALT's state from the X server,
-// which never saw the ALT that SendInput holds: a hot key sent meanwhile comes
-// without ALT. Here that was 0-7 ms after the exit; a slow machine takes longer.
+// As the ended program's windows go, Wine lets go of the ALT that SendInput
+// holds (the X server never saw it): a hot key sent meanwhile comes without
+// ALT. Here that was 0-7 ms after the exit; a slow machine takes longer.
 void LetExitSettle() { PumpFor(250); }
 }  // namespace
 
