@@ -13,8 +13,10 @@ static_assert(kWmPaint == WM_PAINT && kWmClose == WM_CLOSE && kWmNcDestroy == WM
 // data or extra bytes, which any program can overwrite.
 struct FormWindow {
   TForm* form;
-  HFONT font;  // made once, given to every control, deleted with the window
+  HFONT font = nullptr;  // made once, given to every control, deleted with the window
   HWND focus = nullptr;  // the control that had the focus when the form went inactive
+  bool created = false;  // WM_CREATE came
+  bool ending = false;   // our own DestroyWindow runs
 };
 
 // Never destroyed: forms die as late as the application object does.
@@ -26,6 +28,20 @@ std::map<HWND, FormWindow>& FormWindows() {
 FormWindow* FormWindowOf(HWND hwnd) {
   auto it = FormWindows().find(hwnd);
   return it == FormWindows().end() ? nullptr : &it->second;
+}
+
+// Creation comes once, and the end from a DestroyWindow on this thread:
+// another program can send these messages too (posted ones are dropped
+// before they get here). Our own end may run inside another thread's
+// message (WM_ENDSESSION), so it is known by the flag.
+bool Forged(UINT msg, const FormWindow& window) {
+  if (msg == WM_NCCREATE || msg == WM_CREATE) return window.created;
+  return (msg == WM_DESTROY || msg == WM_NCDESTROY) && !window.ending && InSendMessage();
+}
+
+void EndWindow(HWND hwnd, FormWindow& window) {
+  window.ending = true;
+  DestroyWindow(hwnd);
 }
 
 // After the controls, which used the font to the end.
@@ -44,11 +60,11 @@ void OnPaint(HWND hwnd, TForm& form) {
   if (due) form.DoPaint();
 }
 
-void OnClose(HWND hwnd, TForm& form) {
-  TCloseAction action = form.DoClose();
+void OnClose(HWND hwnd, FormWindow& window) {
+  TCloseAction action = window.form->DoClose();
   if (action == TCloseAction::caHide) ShowWindow(hwnd, SW_HIDE);
   if (action == TCloseAction::caMinimize) SendMessageW(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-  if (action == TCloseAction::caFree) DestroyWindow(hwnd);
+  if (action == TCloseAction::caFree) EndWindow(hwnd, window);
 }
 
 // As a dialog does: the control that had the focus gets it back when the
@@ -71,10 +87,10 @@ LRESULT OnActivate(HWND hwnd, FormWindow& window, WPARAM wparam, LPARAM lparam) 
 }
 
 // The session ends once this returns: what the form holds goes now.
-void OnEndSession(HWND hwnd, TForm& form, WPARAM ending) {
+void OnEndSession(HWND hwnd, FormWindow& window, WPARAM ending) {
   if (!ending) return;
-  form.CloseForExit();
-  DestroyWindow(hwnd);
+  window.form->CloseForExit();
+  EndWindow(hwnd, window);
 }
 
 LRESULT OnSysCommand(HWND hwnd, TForm& form, WPARAM wparam, LPARAM lparam) {
@@ -90,11 +106,13 @@ LRESULT OnSysCommand(HWND hwnd, TForm& form, WPARAM wparam, LPARAM lparam) {
 }  // namespace
 
 LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  if (msg == WM_NCCREATE)
-    FormWindows()[hwnd] = {static_cast<TForm*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams), nullptr};
+  if (msg == WM_NCCREATE && !FormWindowOf(hwnd))
+    FormWindows()[hwnd] = {static_cast<TForm*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams)};
   FormWindow* window = FormWindowOf(hwnd);
   TForm* form = window ? window->form : nullptr;
   if (!form) return DefWindowProcW(hwnd, msg, wparam, lparam);
+  if (Forged(msg, *window)) return 0;
+  if (msg == WM_CREATE) window->created = true;
   return Guarded([&]() -> LRESULT {
     std::intptr_t result = 0;
     if (form->Dispatch(msg, wparam, lparam, result)) return result;
@@ -103,7 +121,7 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       case WM_GETFONT: return reinterpret_cast<LRESULT>(window->font);
       case WM_NCDESTROY: OnNcDestroy(hwnd, *form, window->font); break;
       case WM_PAINT: OnPaint(hwnd, *form); return 0;
-      case WM_CLOSE: OnClose(hwnd, *form); return 0;
+      case WM_CLOSE: OnClose(hwnd, *window); return 0;
       case WM_DESTROY:
         if (Application.MainForm == form) PostQuitMessage(0);
         return 0;
@@ -113,7 +131,7 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       case WM_SYSCOMMAND: return OnSysCommand(hwnd, *form, wparam, lparam);
       case WM_ACTIVATE: return OnActivate(hwnd, *window, wparam, lparam);
       case WM_SETFOCUS: RestoreFocus(hwnd, *window); return 0;
-      case WM_ENDSESSION: OnEndSession(hwnd, *form, wparam); return 0;
+      case WM_ENDSESSION: OnEndSession(hwnd, *window, wparam); return 0;
     }
     return DefWindowProcW(hwnd, msg, wparam, lparam);
   });

@@ -30,7 +30,7 @@ void RunMessageLoop(TApplication& app, TForm& main) {
   ShowWindow(form, SW_SHOWNORMAL);
   UpdateWindow(form);
   StartPendingNotices();
-  win32::ScopedHook drop_posted_notify(WH_GETMESSAGE, DropPostedNotify);
+  win32::ScopedHook drop_posted_send_only(WH_GETMESSAGE, DropPostedSendOnly);
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
     NotePress(msg);

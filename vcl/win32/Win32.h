@@ -41,7 +41,7 @@ LRESULT CALLBACK ApplicationProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpar
 // WM_COMMAND and WM_NOTIFY go to the form's own controls only.
 void RouteCommand(TForm& form, WPARAM wparam, LPARAM lparam);
 LRESULT RouteNotify(TForm& form, LPARAM lparam);
-LRESULT CALLBACK DropPostedNotify(int code, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK DropPostedSendOnly(int code, WPARAM wparam, LPARAM lparam);
 LRESULT OnListViewNotify(TListView& view, NMHDR& header);
 // The main form shows: the notices that waited for it come now.
 void StartPendingNotices();
