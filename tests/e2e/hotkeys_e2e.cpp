@@ -134,10 +134,8 @@ void CheckNotBlocked(OrvexaProcess& p) {
 }
 
 // ALT+S selects target in p, ALT+X hides it and shows it again.
-void CheckSelectHideShow(OrvexaProcess& p, HWND target, const char* caption) {
-  BringToFront(target, 3000);
-  SendAltKey('S');
-  CHECK(WaitFor([&] { return Selected(p, caption); }, 3000));
+void CheckSelectHideShow(OrvexaProcess& p, HWND target) {
+  CHECK_MSG(SelectWithAltS(p, target), p.RowsText());
   PumpFor(200);
   SendAltKey('X');
   CHECK(WaitFor([&] { return !IsWindowVisible(target); }, 3000));
@@ -148,7 +146,7 @@ void CheckSelectHideShow(OrvexaProcess& p, HWND target, const char* caption) {
 
 // Then ALT+D releases the selection.
 void CheckKeysWork(OrvexaProcess& p, HWND target, const char* caption) {
-  CheckSelectHideShow(p, target, caption);
+  CheckSelectHideShow(p, target);
   PumpFor(200);
   SendAltKey('D');
   CHECK(WaitFor([&] { return !Selected(p, caption); }, 3000));
@@ -351,7 +349,7 @@ int main(int argc, char** argv) {
   CHECK(Contains(LineOf(text, L"ALT+D"), L"其他程序"));
   CHECK(LineOf(text, L"ALT+X").empty() && LineOf(text, L"ALT+S").empty());
   CheckNotBlocked(third);
-  CheckSelectHideShow(third, target, "E2E Target");  // ALT+D is the other program's
+  CheckSelectHideShow(third, target);  // ALT+D is the other program's
 
   Section("the session's end releases them too, and ends the program");
   DWORD_PTR answer = 0;
