@@ -203,7 +203,6 @@ int ParentMain(const char* shotFlag) {
     TargetThread hanging;
     HWND hung = hanging.CreateTarget("orvexa-smoke-hung");
     hanging.Hang(2000);
-    Sleep(100);
     DWORD t0 = GetTickCount();
     DWORD_PTR r = 0;
     SetLastError(0);

@@ -585,6 +585,7 @@ LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         reinterpret_cast<void (*)(void*)>(wp)(reinterpret_cast<void*>(lp));
         return 0;
     case kHang:
+        SetEvent(reinterpret_cast<HANDLE>(lp));
         Sleep(static_cast<DWORD>(wp));  // no message pumping: the thread looks hung
         return 0;
     case kQuit:
@@ -619,6 +620,7 @@ TargetThread::TargetThread() {
     wcw.lpszClassName = kTargetClassW;
     RegisterClassExW(&wcw);
     ready_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    hanging_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     thread_ = CreateThread(nullptr, 0, Main, this, 0, &tid_);
     WaitForSingleObject(ready_, INFINITE);
 }
@@ -628,6 +630,7 @@ TargetThread::~TargetThread() {
     WaitForSingleObject(thread_, INFINITE);
     CloseHandle(thread_);
     CloseHandle(ready_);
+    CloseHandle(hanging_);
 }
 
 DWORD WINAPI TargetThread::Main(void* p) {
@@ -656,7 +659,12 @@ HWND TargetThread::CreateTargetW(const std::string& utf8Title, Kind kind, const 
 
 void TargetThread::Destroy(HWND hwnd) { SendMessageA(control_, kDestroy, 0, reinterpret_cast<LPARAM>(hwnd)); }
 
-void TargetThread::Hang(DWORD ms) { PostMessageA(control_, kHang, ms, 0); }
+// A message sent before the thread sleeps would still be answered, sent
+// ones coming before posted ones; on a busy machine that can take a while.
+void TargetThread::Hang(DWORD ms) {
+    PostMessageA(control_, kHang, ms, reinterpret_cast<LPARAM>(hanging_));
+    WaitForSingleObject(hanging_, Scaled(10000));
+}
 
 void TargetThread::Post(void (*fn)(void*), void* arg) {
     PostMessageA(control_, kRun, reinterpret_cast<WPARAM>(fn), reinterpret_cast<LPARAM>(arg));

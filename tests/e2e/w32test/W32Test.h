@@ -132,7 +132,7 @@ public:
     // A Unicode window (CreateWindowExW) titled utf8Title, which may hold what the code page lacks.
     HWND CreateTargetW(const std::string& utf8Title, Kind kind = Kind::Qualifying, const POINT* at = nullptr);
     void Destroy(HWND hwnd);
-    // Returns at once; the thread then sleeps ms without pumping messages (a hung app).
+    // Returns once the thread sleeps ms without pumping messages (a hung app).
     void Hang(DWORD ms);
     // Returns at once; the thread then runs fn(arg) between its messages.
     void Post(void (*fn)(void*), void* arg);
@@ -142,6 +142,7 @@ private:
     static DWORD WINAPI Main(void* self);
     HANDLE thread_ = nullptr;
     HANDLE ready_ = nullptr;
+    HANDLE hanging_ = nullptr;  // set by the thread as a Hang starts
     DWORD tid_ = 0;
     HWND control_ = nullptr;  // message-only window, so EnumWindows never lists it
 };
