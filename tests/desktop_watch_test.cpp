@@ -168,6 +168,25 @@ TEST_F(DesktopWatchTest, TheActivationListsWhatNoEventReported) {
   EXPECT_EQ(Captions(*form), (std::vector<std::string>{"Editor", "Later", "Mail"}));
 }
 
+// A click that activates the form is read after the activation: the
+// refresh waits until the click is over, so it selects the row the user saw.
+TEST_F(DesktopWatchTest, AClickThatActivatesTheFormSelectsTheRowTheUserSaw) {
+  constexpr std::uintptr_t kActivate = vcl::TForm::kActivateTimer;
+  auto form = Start();
+  desktop.Fail(platform::SimCall::SetTimer);  // no delay: the change goes unseen
+  desktop.ShowWindow(later, platform::kSwShow);
+  desktop.Fail(platform::SimCall::SetTimer, false);
+  form->DoActivate(true);
+  vcl::headless::HoldMouse(form->lv1, true);
+  vcl::headless::ClickItem(form->lv1, 1);
+  vcl::headless::FireTimer(*form, kActivate);
+  EXPECT_EQ(Captions(*form), (std::vector<std::string>{"Editor", "Mail*"}));
+  vcl::headless::HoldMouse(form->lv1, false);
+  vcl::headless::FireTimer(*form, kActivate);
+  EXPECT_EQ(Captions(*form), (std::vector<std::string>{"Editor", "Later", "Mail*"}));
+  EXPECT_FALSE(desktop.TimerRunning(form->Handle(), kActivate));
+}
+
 // The rows' rules hold: a refresh adds rows and moves handles,
 // and never drops a row or a selection, also of a window hidden meanwhile.
 TEST_F(DesktopWatchTest, ARefreshKeepsRowsAndTheirSelection) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "vcl/Backend.h"
 #include "platform/Current.h"
@@ -68,8 +69,19 @@ void TForm::DoCreate() {
   if (OnCreate) OnCreate(this);
 }
 
-void TForm::DoActivate() {
+// Without the timer OnActivate comes at once, as it would without a click.
+void TForm::DoActivate(bool by_click) {
+  if (by_click && handle_ && !closed_) activate_due_ = platform::Current().SetTimer(handle_, kActivateTimer, 10);
+  if (by_click && activate_due_) return;
   if (OnActivate) OnActivate(this);
+}
+
+bool TForm::ActivateAfterClick() {
+  if (activate_due_ && backend::MouseHeld(*this)) return true;
+  platform::Current().KillTimer(handle_, kActivateTimer);
+  if (!std::exchange(activate_due_, false)) return true;  // posted by someone else, or left over
+  if (OnActivate) OnActivate(this);
+  return true;
 }
 
 // Without the timer nothing is raised: the next paint or activation looks.
@@ -95,6 +107,7 @@ void TForm::DesktopSeen() {
 // timer just comes again. The delay ends before the handler runs, so that
 // one that throws is not raised again and again.
 bool TForm::DoTimer(std::uintptr_t id) {
+  if (id == kActivateTimer) return ActivateAfterClick();
   if (id != kDesktopChangeTimer) return false;
   if (!desktop_change_due_) {
     platform::Current().KillTimer(handle_, id);  // posted by someone else, or left over

@@ -72,6 +72,8 @@ class TForm : public TObject {
   TNotifyEvent OnDesktopChange;
   static constexpr std::uintptr_t kDesktopChangeTimer = 0x4F44;  // apart from the program's own timers
   static constexpr unsigned kDesktopChangeDelayMs = 100;
+  // OnActivate after a click that activated the form (DoActivate).
+  static constexpr std::uintptr_t kActivateTimer = 0x4F45;
 
   // The window is made on first use.
   platform::Hwnd Handle();
@@ -98,7 +100,11 @@ class TForm : public TObject {
   // The window is gone: the form and its controls have no handle now.
   void WindowDestroyed();
   void DoCreate();
-  void DoActivate();
+  // The form became active. A click that activated it is read only
+  // afterwards, so OnActivate then waits for a timer, which comes after the
+  // click, and for the mouse's release: what it changes never moves under
+  // the click.
+  void DoActivate(bool by_click = false);
   // The backend's watch saw the desktop change: the first change of a burst
   // starts the delay, later ones cost nothing.
   void DesktopChanged();
@@ -141,9 +147,11 @@ class TForm : public TObject {
   bool owned_by_application_ = false;  // the main form, on the taskbar through the application window
   bool closed_ = false;  // OnClose let it close
   bool desktop_change_due_ = false;  // the delay runs
+  bool activate_due_ = false;  // OnActivate waits for the click to end
   unsigned desktop_change_delay_ = kDesktopChangeDelayMs;
   std::uint32_t desktop_changes_ = 0;
   void StartDesktopChangeDelay();
+  bool ActivateAfterClick();
   std::unique_ptr<TDesktopWatch> desktop_watch_;
   std::vector<TControl*> controls_;  // in tab order
   std::vector<TButton*> buttons_;

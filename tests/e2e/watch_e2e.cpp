@@ -222,6 +222,29 @@ int main(int argc, char** argv) {
     Log("branch: skipped: this Wine tells of no new window, so no refresh could wait");
   }
 
+  // The activation lists what changed, and the click is read after it: the
+  // rows must not move under the click.
+  Section("a click that activates the form selects the row the user saw");
+  if (!d.show) {
+    CHECK(BringToFront(first, 3000));
+    HWND shown = targets.CreateTarget("E2E A shown", Kind::Hidden, &right);
+    PumpFor(300);  // the refresh its creation may bring is over
+    ShowWindow(shown, SW_SHOWNA);  // told of nothing: it will sort in front of the row clicked
+    PumpFor(300);
+    std::vector<RemoteRow> seen = ReadRemoteListView(p.lv);
+    RECT r{};
+    CHECK(seen.size() > 1 && RemoteItemRect(p.lv, 1, &r));
+    const std::string aimed = seen.size() > 1 ? seen[1].caption : "";
+    ClickAt({r.left + 20, (r.top + r.bottom) / 2});
+    CHECK(ListedWithin(p, "E2E A shown", 2000));
+    std::string selected;
+    for (auto& row : ReadRemoteListView(p.lv))
+      if (row.selected) selected += "[" + row.caption + "]";
+    CHECK_MSG(selected == "[" + aimed + "]", "clicked [" + aimed + "], selected " + selected);
+  } else {
+    Log("branch: skipped: this Wine tells of windows shown, so no row is out of date when the click comes");
+  }
+
   CHECK(p.Close());
   return Report();
 }

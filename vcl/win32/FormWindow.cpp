@@ -80,7 +80,7 @@ LRESULT OnActivate(HWND hwnd, FormWindow& window, WPARAM wparam, LPARAM lparam) 
     HWND focus = GetFocus();
     if (focus && IsChild(hwnd, focus)) window.focus = focus;
   } else {
-    window.form->DoActivate();  // a click that activates comes after this
+    window.form->DoActivate(LOWORD(wparam) == WA_CLICKACTIVE);
     if (!HIWORD(wparam) && RestoreFocus(hwnd, window)) return 0;
   }
   return DefWindowProcW(hwnd, WM_ACTIVATE, wparam, lparam);
