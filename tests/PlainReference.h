@@ -70,7 +70,7 @@ class Reference {
           rows_[item].handle_text = text;
         } else {
           // A hidden window, or one asked to hide, keeps its row.
-          if (desktop_.Exists(holder) && (!desktop_.IsVisible(holder) || Marked(holder))) continue;
+          if (desktop_.Exists(holder) && (!desktop_.IsVisible(holder) || Pending(holder))) continue;
           // A selected row keeps its window; only the foreground window
           // takes it, in the walk that selects it.
           if (rows_[item].selected && desktop_.Exists(holder) && w != foreground) continue;
@@ -79,13 +79,13 @@ class Reference {
       }
       RefRow& row = rows_[item];
       row.met = true;
-      row.hidden = !visible || (row.hidden && Marked(w));
+      row.hidden = !visible || (row.hidden && Pending(w));
       if (w == foreground) row.selected = true;
     }
     for (auto& r : rows_) {
       if (r.met) continue;
       Hwnd h = Handle(r);
-      r.hidden = desktop_.Exists(h) && (!desktop_.IsVisible(h) || (r.hidden && Marked(h)));
+      r.hidden = desktop_.Exists(h) && (!desktop_.IsVisible(h) || (r.hidden && Pending(h)));
     }
   }
 
@@ -100,7 +100,7 @@ class Reference {
     for (auto& r : rows_)
       if (r.selected && desktop_.Exists(Handle(r))) {
         any_exists = true;
-        any_visible = any_visible || (desktop_.IsVisible(Handle(r)) && !Marked(Handle(r)));
+        any_visible = any_visible || (desktop_.IsVisible(Handle(r)) && !Pending(Handle(r)));
       }
     bool hide = any_exists ? any_visible : tag != 1;
     for (auto& r : rows_)
@@ -175,6 +175,8 @@ class Reference {
   }
 
   bool Marked(Hwnd w) const { return desktop_.GetPropA(w, kHiddenMark) != 0; }
+  // Asked to hide, and not yet found hidden by a walk.
+  bool Pending(Hwnd w) const { return Marked(w) && desktop_.GetPropA(w, kHideSeen) == 0; }
 
   bool AnySelected() const {
     return std::any_of(rows_.begin(), rows_.end(), [](const RefRow& r) { return r.selected; });

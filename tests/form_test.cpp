@@ -382,9 +382,11 @@ TEST_F(FormTest, PaintRefreshesAndButtonsRebuildAndSelect) {
   EXPECT_TRUE(Selected(*form).empty());
   desktop.ShowWindow(mail, platform::kSwShow);
   desktop.ShowWindow(editor, platform::kSwHide);
-  form->DoPaint();  // what other programs did shows at the next walk
-  EXPECT_EQ(shown.grayed, (std::set<std::size_t>{IndexOf(*form, "Editor"), IndexOf(*form, "Mail")}));
-  form->btn4.Click();  // hidden elsewhere: dropped; shown elsewhere: drawn as it is
+  // What other programs did shows at the next walk: Mail, which walks had
+  // found hidden, was shown again elsewhere and is drawn as it is.
+  form->DoPaint();
+  EXPECT_EQ(shown.grayed, (std::set<std::size_t>{IndexOf(*form, "Editor")}));
+  form->btn4.Click();  // hidden elsewhere: dropped
   EXPECT_EQ(shown.count, 2u);
   EXPECT_TRUE(shown.grayed.empty());
 }

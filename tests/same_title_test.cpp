@@ -182,6 +182,15 @@ const std::vector<Script> kScripts = {
       Grey("Editor=ed"), kPaint, kAltX, Expect("Editor=ed*", ""), kAltX, Expect("Editor=ed*", "ed"), kRebuild,
       Expect("", "ed")}},
 
+    // Before: it stayed grey and counted as hidden, so the first ALT+X only showed it again.
+    {"a window the program hid that its own program shows again is drawn as it is, and ALT+X hides it",
+     {Open("ed", "Editor"), kPaint, Click("Editor"), kAltX, kPaint, Show("ed"), kPaint, Expect("Editor=ed*", ""),
+      Grey(""), kAltX, Expect("Editor=ed*", "ed"), Grey("Editor=ed")}},
+
+    {"... and so for the next copy, when the copy that hid it had found it hidden",
+     {Open("ed", "Editor"), kPaint, Click("Editor"), kAltX, kPaint, kQuit, Show("ed"), kStart,
+      Expect("Editor=ed", ""), Grey(""), Click("Editor"), kAltX, Expect("Editor=ed*", "ed")}},
+
     // Before: the frozen window stayed visible, so every ALT+X hid again.
     {"a window asked to hide counts as hidden, even while its program does not answer",
      {Open("ed", "Editor"), Open("fz", "Frozen"), kPaint, Click("Editor"), Click("Frozen"), Hang("fz"),

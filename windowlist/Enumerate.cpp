@@ -120,10 +120,12 @@ void Visit(platform::WindowSystem& ws, WindowList& rows, const Seen& seen, platf
   if (!row) return;
   cur_item = row;
   rows.Met(*row);
-  if (!seen.visible)
+  if (!seen.visible) {
+    NoteHidden(ws, seen.hwnd);  // listed hidden: it carries the mark
     rows.SetHidden(*row, true);
-  else if (row->Hidden())
-    rows.SetHidden(*row, IsMarked(ws, seen.hwnd));  // asked to hide, and not yet gone
+  } else if (row->Hidden()) {
+    rows.SetHidden(*row, StillHiding(ws, seen.hwnd));
+  }
   if (seen.hwnd == foreground) rows.SetSelected(*row, true);
 }
 
@@ -137,7 +139,7 @@ void LookAtUnmet(platform::WindowSystem& ws, WindowList& rows) {
     if (HoldsItsWindow(ws, row)) {
       platform::Hwnd hwnd = HandleOf(row.HandleText());
       std::uint32_t style = ws.GetWindowStyle(hwnd);
-      hidden = (style & platform::kWsVisible) == 0 || (row.Hidden() && IsMarked(ws, hwnd));
+      hidden = (style & platform::kWsVisible) == 0 || (row.Hidden() && HidePending(ws, hwnd));
     }
     rows.SetHidden(row, hidden);
   }

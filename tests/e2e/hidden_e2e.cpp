@@ -19,6 +19,7 @@ using namespace w32test;
 namespace {
 
 const char kMark[] = "OrvexaHidden";  // the property the program marks a window it hid with
+const char kSeen[] = "OrvexaHideSeen";  // beside it once a walk found the window hidden
 
 struct Program : OrvexaProcess {
   bool Start(const std::string& exe) {
@@ -48,6 +49,9 @@ void PressAlt(WORD vk) {
   SendAltKey(vk);
   PumpFor(250);
 }
+
+// The form paints, and so walks, when its window is invalidated.
+void Repaint(Program& p) { RedrawWindow(p.form, nullptr, nullptr, RDW_INVALIDATE); }
 
 // ALT+S in the window, then ALT+X: hidden, and the foreground gone on.
 void HideWithHotKeys(Program& p, HWND hwnd) {
@@ -91,7 +95,9 @@ void HideAndShowRounds(Program& p, HWND target) {
   HideWithHotKeys(p, target);
   CHECK(GetPropA(target, kMark) != nullptr);
   CHECK(GlobalFindAtomA(kMark) != 0);
-  CHECK_EQ(Props(target).size(), props.size() + 1);
+  Repaint(p);  // its walk finds the window hidden
+  CHECK(WaitFor([&] { return GetPropA(target, kSeen) != nullptr; }, 2000));
+  CHECK_EQ(Props(target).size(), props.size() + 2);
   int rounds = 1, failed = 0;
   for (; rounds <= 200 && failed == 0; ++rounds) {
     Toggle(p);
@@ -105,6 +111,24 @@ void HideAndShowRounds(Program& p, HWND target) {
   CHECK(Props(target) == props);
   CHECK(GlobalAtoms() == atoms);
   CHECK(GlobalFindAtomA(kMark) == 0);  // no reference was left behind
+  CHECK(GlobalFindAtomA(kSeen) == 0);
+  PressAlt('D');
+}
+
+// Its own program shows a window the program hid: it is no longer the
+// program's to show, so the first ALT+X hides it.
+void ShownAgainByItsProgram(Program& p, HWND target) {
+  Section("hidden, found hidden, shown again by its own program: the next walk takes its marks, ALT+X hides it");
+  HideWithHotKeys(p, target);
+  Repaint(p);
+  CHECK(WaitFor([&] { return GetPropA(target, kSeen) != nullptr; }, 2000));
+  ShowWindow(target, SW_SHOWNA);
+  Repaint(p);
+  CHECK(WaitFor([&] { return GetPropA(target, kMark) == nullptr && GetPropA(target, kSeen) == nullptr; }, 2000));
+  PressAlt('X');
+  CHECK_MSG(WaitFor([&] { return !IsWindowVisible(target); }, 2000), p.RowsText());
+  PressAlt('X');
+  CHECK(WaitFor([&] { return IsWindowVisible(target) != FALSE; }, 2000));
   PressAlt('D');
 }
 
@@ -131,7 +155,10 @@ int main(int argc, char** argv) {
   Program p;
   Section("start");
   if (!CHECK(p.Start(exe))) return Report();
-  if (!shot_only) HideAndShowRounds(p, rounds);
+  if (!shot_only) {
+    HideAndShowRounds(p, rounds);
+    ShownAgainByItsProgram(p, rounds);
+  }
 
   Section("hide, 重新列举所有: the rows stay, drawn grey, and ALT+X shows the window");
   HideWithHotKeys(p, notes);
