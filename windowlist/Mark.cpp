@@ -6,6 +6,13 @@ namespace windowlist {
 
 bool IsMarked(platform::WindowSystem& ws, platform::Hwnd hwnd) { return ws.GetPropA(hwnd, kHiddenMark) != 0; }
 
+namespace {
+void Unmark(platform::WindowSystem& ws, platform::Hwnd hwnd) {
+  ws.RemovePropA(hwnd, kHiddenMark);
+  ws.RemovePropA(hwnd, kHideSeen);
+}
+}  // namespace
+
 bool HidePending(platform::WindowSystem& ws, platform::Hwnd hwnd) {
   return IsMarked(ws, hwnd) && ws.GetPropA(hwnd, kHideSeen) == 0;
 }
@@ -26,8 +33,7 @@ void NoteHidden(platform::WindowSystem& ws, platform::Hwnd hwnd) {
 bool StillHiding(platform::WindowSystem& ws, platform::Hwnd hwnd) {
   if (!IsMarked(ws, hwnd)) return false;
   if (ws.GetPropA(hwnd, kHideSeen) == 0) return true;
-  ws.RemovePropA(hwnd, kHiddenMark);
-  ws.RemovePropA(hwnd, kHideSeen);
+  Unmark(ws, hwnd);
   return false;
 }
 
@@ -41,8 +47,7 @@ void HideMarked(platform::WindowSystem& ws, platform::Hwnd hwnd) {
 
 void ShowUnmarked(platform::WindowSystem& ws, platform::Hwnd hwnd) {
   platform::ShowWindowNoWait(ws, hwnd, platform::kSwShow);
-  ws.RemovePropA(hwnd, kHiddenMark);
-  ws.RemovePropA(hwnd, kHideSeen);
+  Unmark(ws, hwnd);
 }
 
 }  // namespace windowlist
