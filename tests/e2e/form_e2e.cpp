@@ -45,7 +45,7 @@ struct Program : OrvexaProcess {
     CHECK_MSG(BringToFront(form, 3000), "form behind " + WindowsInFrontOf(form));
     HWND b = Button(caption);
     CHECK_MSG(b != nullptr, Utf8FromWide(caption));
-    ClickWindowCenter(b);
+    CHECK_MSG(ClickButton(b), Utf8FromWide(caption));
     PumpFor(300);
   }
   bool Responsive(DWORD timeout_ms) {

@@ -40,7 +40,7 @@ struct Program : OrvexaProcess {
   void ClickButton(const wchar_t* caption) {
     CHECK_MSG(BringForm(), "form behind " + WindowsInFrontOf(form) + ", in front: \"" +
                                WindowTextUtf8(GetForegroundWindow()) + "\"");
-    ClickWindowCenter(Button(caption));
+    CHECK_MSG(w32test::ClickButton(Button(caption)), Utf8FromWide(caption));
     PumpFor(300);
   }
 };

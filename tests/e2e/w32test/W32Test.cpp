@@ -503,6 +503,60 @@ bool ClickWindowCenter(HWND hwnd) {
     return ClickAt({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
 }
 
+namespace {
+bool CursorAt(POINT pt) {
+    POINT now;
+    return GetCursorPos(&now) && std::abs(now.x - pt.x) <= 1 && std::abs(now.y - pt.y) <= 1;
+}
+
+bool Pushed(HWND button) {
+    DWORD_PTR state = 0;
+    SendMessageTimeoutW(button, BM_GETSTATE, 0, 0, SMTO_ABORTIFHUNG, Scaled(2000), &state);
+    return (state & BST_PUSHED) != 0;
+}
+
+std::string Described(HWND hwnd) {
+    wchar_t cls[64] = {};
+    GetClassNameW(hwnd, cls, 64);
+    char handle[24];
+    std::snprintf(handle, sizeof handle, "%p", static_cast<void*>(hwnd));
+    return std::string(handle) + " " + Utf8FromWide(cls) + " \"" + WindowTextUtf8(hwnd) + "\"";
+}
+
+// Where the press went instead: what a lost click is told apart by.
+void LogLostPress(HWND button, POINT pt) {
+    POINT now{};
+    GetCursorPos(&now);
+    GUITHREADINFO gui{};
+    gui.cbSize = sizeof gui;
+    GetGUIThreadInfo(GetWindowThreadProcessId(button, nullptr), &gui);
+    Log("the press at %ld,%ld did not reach %s: cursor at %ld,%ld over %s; foreground %s; its thread's active "
+        "%s, focus %s, capture %s",
+        pt.x, pt.y, Described(button).c_str(), now.x, now.y, Described(WindowFromPoint(now)).c_str(),
+        Described(GetForegroundWindow()).c_str(), Described(gui.hwndActive).c_str(),
+        Described(gui.hwndFocus).c_str(), Described(gui.hwndCapture).c_str());
+}
+}  // namespace
+
+// As a user clicks: the pointer comes to rest on the button, which shows
+// pushed while the mouse is down, and the release on it is the click. Input
+// that went astray before the button saw it is logged and pressed once more.
+bool ClickButton(HWND button) {
+    RECT r;
+    if (!GetWindowRect(button, &r)) return false;
+    const POINT pt{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SendInputs({MouseMoveTo(pt)});
+        WaitFor([&] { return CursorAt(pt); }, 1000);
+        MouseButtonAt(pt, true);
+        const bool down = WaitFor([&] { return Pushed(button); }, 2000);
+        MouseButtonAt(pt, false);
+        if (down) return WaitFor([&] { return !Pushed(button); }, 2000);
+        LogLostPress(button, pt);
+    }
+    return false;
+}
+
 // ---------------------------------------------------------------- target windows
 namespace {
 constexpr UINT kCreate = WM_APP + 1;

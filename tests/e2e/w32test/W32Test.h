@@ -105,6 +105,7 @@ bool TypeThroughX(const std::string& shot_flag, const std::string& xdotool_args)
 bool ClickAt(POINT screen);              // left click at absolute screen coordinates
 bool ClickWindowCenter(HWND hwnd);       // hits whatever window is on top at that point
 bool MouseButtonAt(POINT screen, bool down);  // the left button pressed (and held) or released there
+bool ClickButton(HWND button);            // a user's click on a push button: false if it was not taken
 
 // ---- target windows owned by a thread of this process ----
 // Each TargetThread is one thread with its own message loop; make two to hang one while the
