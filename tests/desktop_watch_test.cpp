@@ -255,7 +255,8 @@ TEST_F(DesktopWatchTest, ALongWalkIsReadInSlicesEachFollowedByThreeTimesItsTime)
 }
 
 // Between slices anything may happen: the window read last closes (the
-// reading goes on from the front, passing over what it read), or another
+// reading goes on from the front, passing over what it read) or comes to
+// the front (it goes on past the windows read before it), or another
 // walk lists the desktop whole (the reading is dropped, its work done).
 TEST_F(DesktopWatchTest, WhatHappensBetweenSlicesLosesNoWindow) {
   struct Between {
@@ -264,6 +265,7 @@ TEST_F(DesktopWatchTest, WhatHappensBetweenSlicesLosesNoWindow) {
   };
   const Between cases[] = {
       {"the window read last closes", [](SimDesktop& d, TForm1&, Hwnd last) { d.DestroyWindow(last); }},
+      {"the window read last comes to the front", [](SimDesktop& d, TForm1&, Hwnd last) { d.BringToFront(last); }},
       {"ALT+S walks", [](SimDesktop&, TForm1& form, Hwnd) { form.btn5.Click(); }},
       {"the form repaints", [](SimDesktop&, TForm1& form, Hwnd) { form.DoPaint(); }},
   };

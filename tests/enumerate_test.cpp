@@ -261,7 +261,7 @@ TEST_F(EnumerateTest, WalkEndsWhenTheZOrderKeepsChanging) {
   };
   Refresh();
   EXPECT_LE(desktop.get_window_calls(), 10);
-  EXPECT_EQ(rows.Count(), 3u);  // a, b, c: the walk ended at the first repeat
+  EXPECT_EQ(rows.Count(), 4u);  // past a and b, read already, to d
 }
 
 TEST_F(EnumerateTest, GuardNeverCutsANormalWalkShort) {

@@ -161,15 +161,15 @@ DesktopReading::DesktopReading(platform::Hwnd form) : form_(form) {}
 bool DesktopReading::Read(platform::WindowSystem& ws, std::uint32_t budget_ms) {
   std::uint32_t start = ws.TickCount();
   // The window read last may have closed since: then the walk starts again
-  // at the front and passes over the windows it has read.
-  bool passing = last_ == 0 || ws.GetWindowThreadId(last_) == 0;
-  platform::Hwnd next = passing ? ws.GetWindow(form_, platform::kGwHwndFirst) : ws.GetWindow(last_, platform::kGwHwndNext);
+  // at the front. It passes over the windows it has read, also those that
+  // the one read last finds behind it when it has come to the front.
+  bool restart = last_ == 0 || ws.GetWindowThreadId(last_) == 0;
+  platform::Hwnd next = restart ? ws.GetWindow(form_, platform::kGwHwndFirst) : ws.GetWindow(last_, platform::kGwHwndNext);
   for (std::size_t passed = 0; next != 0; next = ws.GetWindow(next, platform::kGwHwndNext)) {
     if (visited_.count(next)) {
-      if (!passing || ++passed > visited_.size()) break;  // the Z order went round
+      if (++passed > visited_.size()) break;  // the Z order went round
       continue;
     }
-    passing = false;
     visited_.insert(next);
     last_ = next;
     Seen seen;
