@@ -497,10 +497,12 @@ bool MouseButtonAt(POINT pt, bool down) {
     return SendInputs({m, button});
 }
 
+static POINT CenterOf(const RECT& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
 bool ClickWindowCenter(HWND hwnd) {
     RECT r;
     if (!GetWindowRect(hwnd, &r)) return false;
-    return ClickAt({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    return ClickAt(CenterOf(r));
 }
 
 namespace {
@@ -518,9 +520,7 @@ bool Pushed(HWND button) {
 std::string Described(HWND hwnd) {
     wchar_t cls[64] = {};
     GetClassNameW(hwnd, cls, 64);
-    char handle[24];
-    std::snprintf(handle, sizeof handle, "%p", static_cast<void*>(hwnd));
-    return std::string(handle) + " " + Utf8FromWide(cls) + " \"" + WindowTextUtf8(hwnd) + "\"";
+    return Hex(hwnd) + " " + Utf8FromWide(cls) + " \"" + WindowTextUtf8(hwnd) + "\"";
 }
 
 // Where the press went instead: what a lost click is told apart by.
@@ -544,7 +544,7 @@ void LogLostPress(HWND button, POINT pt) {
 bool ClickButton(HWND button) {
     RECT r;
     if (!GetWindowRect(button, &r)) return false;
-    const POINT pt{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    const POINT pt = CenterOf(r);
     for (int attempt = 0; attempt < 2; ++attempt) {
         SendInputs({MouseMoveTo(pt)});
         WaitFor([&] { return CursorAt(pt); }, 1000);
