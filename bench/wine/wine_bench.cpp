@@ -4,6 +4,7 @@
 //   GetWindowTextA) as the baseline, the same walk reading the style with GetWindowLongW,
 //   a refresh (the form invalidated, the program takes its paint), a repaint from outside
 //   (InvalidateRect + UpdateWindow) and a rebuild (the button's WM_COMMAND);
+// - the same refresh with one window in ten hidden by the program, and one property read;
 // - a storm: the same windows retitled 20 times a second, others coming, going, hiding and
 //   showing: how long the program takes to answer and its share of one core.
 //   wine_bench.exe [--shot-flag FLAG] [--windows N] [--reps N] [--starts N] EMPTY_EXE ORVEXA_EXE
@@ -377,6 +378,72 @@ double TimeWalks(Program& p, int reps, const std::map<std::string, std::string>&
   return Of(refresh).median;
 }
 
+// ------------------------------------------------------------------ windows the program hid
+const char kMark[] = "OrvexaHidden";    // the property the program marks a window it hid with
+const char kSeen[] = "OrvexaHideSeen";  // beside it once a walk found the window hidden
+constexpr int kHiddenEvery = 10;
+
+// As the program hides a window (marked, then hidden), or as it shows one again.
+void SetHidden(const std::vector<HWND>& windows, bool hidden) {
+  for (HWND h : windows) {
+    if (hidden) SetPropA(h, kMark, reinterpret_cast<HANDLE>(1));
+    ShowWindow(h, hidden ? SW_HIDE : SW_SHOWNA);
+    if (!hidden) RemovePropA(h, kMark), RemovePropA(h, kSeen);
+  }
+}
+
+// The program's walk settled on the change: the first walk after a hide notes it beside the mark.
+bool Settle(Program& p) {
+  Sleep(300);
+  return p.Refresh();
+}
+
+// A window the program hid stays listed: the walk reads its mark and, beside it, whether a
+// walk found it hidden. One target in ten hidden, against the same refresh with them shown,
+// and the property read against the style read, per call.
+void TimeHidden(Program& p, int reps) {
+  Section("windows the program hid");
+  std::vector<HWND> hidden;
+  Walked all = Walk(p.form, StyleByLong);
+  std::erase_if(all.listed, [](const auto& window) { return window.second.rfind("Bench ", 0) != 0; });
+  for (std::size_t i = 0; i < all.listed.size(); i += kHiddenEvery) hidden.push_back(all.listed[i].first);
+  const int rows = p.Count();
+  std::vector<double> shown_ms, hidden_ms, ratio;
+  for (int r = 0; r < reps; ++r) {
+    double a = NowMs();
+    if (!Need(p.Refresh(), "the refresh did not end")) return;
+    shown_ms.push_back(NowMs() - a);
+    SetHidden(hidden, true);
+    if (!Need(Settle(p) && p.Count() == rows, "the hidden windows lost their rows")) break;
+    a = NowMs();
+    if (!Need(p.Refresh(), "the refresh did not end")) break;
+    hidden_ms.push_back(NowMs() - a);
+    ratio.push_back(hidden_ms.back() / shown_ms.back());
+    SetHidden(hidden, false);
+    if (!Need(Settle(p), "the refresh did not end")) return;
+  }
+  SetHidden(hidden, false);
+  std::vector<double> prop_us, style_us;
+  for (int r = 0; r < reps; ++r) {
+    double a = NowMs();
+    for (const auto& window : all.listed) GetPropA(window.first, kMark);
+    double b = NowMs();
+    for (const auto& window : all.listed) GetWindowLongW(window.first, GWL_STYLE);
+    double c = NowMs();
+    prop_us.push_back(1000 * (b - a) / all.listed.size());
+    style_us.push_back(1000 * (c - b) / all.listed.size());
+  }
+  Stats shown = Record("refresh_none_hidden", shown_ms), with = Record("refresh_tenth_hidden", hidden_ms);
+  Stats x = Record("refresh_tenth_hidden_per_none", ratio, "x");
+  Stats prop = Record("getprop_call", prop_us, "us"), style = Record("getwindowlong_call", style_us, "us");
+  Log("     %zu of %zu windows hidden and marked: a refresh %.2fx (median of rounds, worst %.2fx), "
+      "%.1f ms against %.1f ms: %.1f us more a hidden window",
+      hidden.size(), all.listed.size(), x.median, x.max, with.median, shown.median,
+      1000 * (with.median - shown.median) / hidden.size());
+  Log("     one GetPropA %.2f us, one GetWindowLongW %.2f us (medians, %zu windows of another process)",
+      prop.median, style.median, all.listed.size());
+}
+
 // ------------------------------------------------------------------ the storm, from outside
 // What this Wine tells an out-of-context hook, counted as the program's hook would take it.
 LONG g_heard = 0;
@@ -507,6 +574,7 @@ int main(int argc, char** argv) {
   }
   CheckPaintOver(p);
   double refresh_ms = TimeWalks(p, reps, rows);
+  TimeHidden(p, reps);
   TimeStorm(p, targets, refresh_ms);
   p.Close();
 
