@@ -45,7 +45,7 @@ Stats Of(std::vector<double> v) {
 
 Stats Record(const std::string& name, const std::vector<double>& samples, const char* unit) {
   Stats s = Of(samples);
-  std::string suffix = std::string(unit) == "x" ? "_ratio" : "_ms";
+  std::string suffix = std::string(unit) == "x" ? "_ratio" : "_" + std::string(unit);
   Figure(name + suffix, s.median);
   Figure(name + "_min" + suffix, s.min);
   w32test::Log("  %-24s n=%-3d median %9.3f %-2s min %9.3f  max %9.3f", name.c_str(), s.n, s.median, unit, s.min,

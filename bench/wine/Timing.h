@@ -15,7 +15,8 @@ struct Stats {
 };
 Stats Of(std::vector<double> v);
 
-// One line of the table, and the median (and min) as figures; unit "x" for a ratio.
+// One line of the table, and the median (and min) as figures named with the unit ("ms",
+// "us"), or "_ratio" for unit "x".
 Stats Record(const std::string& name, const std::vector<double>& samples, const char* unit = "ms");
 // A single value as a figure line.
 void Figure(const std::string& name, double value);
