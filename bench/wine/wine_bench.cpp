@@ -379,16 +379,16 @@ double TimeWalks(Program& p, int reps, const std::map<std::string, std::string>&
 }
 
 // ------------------------------------------------------------------ windows the program hid
-const char kMark[] = "OrvexaHidden";    // the property the program marks a window it hid with
-const char kSeen[] = "OrvexaHideSeen";  // beside it once a walk found the window hidden
+using w32test::kHiddenMark;
+using w32test::kHideSeen;
 constexpr int kHiddenEvery = 10;
 
 // As the program hides a window (marked, then hidden), or as it shows one again.
 void SetHidden(const std::vector<HWND>& windows, bool hidden) {
   for (HWND h : windows) {
-    if (hidden) SetPropA(h, kMark, reinterpret_cast<HANDLE>(1));
+    if (hidden) SetPropA(h, kHiddenMark, reinterpret_cast<HANDLE>(1));
     ShowWindow(h, hidden ? SW_HIDE : SW_SHOWNA);
-    if (!hidden) RemovePropA(h, kMark), RemovePropA(h, kSeen);
+    if (!hidden) RemovePropA(h, kHiddenMark), RemovePropA(h, kHideSeen);
   }
 }
 
@@ -426,7 +426,7 @@ void TimeHidden(Program& p, int reps) {
   std::vector<double> prop_us, style_us;
   for (int r = 0; r < reps; ++r) {
     double a = NowMs();
-    for (const auto& window : all.listed) GetPropA(window.first, kMark);
+    for (const auto& window : all.listed) GetPropA(window.first, kHiddenMark);
     double b = NowMs();
     for (const auto& window : all.listed) GetWindowLongW(window.first, GWL_STYLE);
     double c = NowMs();

@@ -18,9 +18,6 @@ using namespace w32test;
 
 namespace {
 
-const char kMark[] = "OrvexaHidden";  // the property the program marks a window it hid with
-const char kSeen[] = "OrvexaHideSeen";  // beside it once a walk found the window hidden
-
 struct Program : OrvexaProcess {
   bool Start(const std::string& exe) {
     return OrvexaProcess::Start(exe) && WaitFor([&] { return !ReadRemoteListView(lv).empty(); }, 10000);
@@ -91,12 +88,12 @@ void HideAndShowRounds(Program& p, HWND target) {
   Section("200 hide/show rounds leave the global atoms and the window's properties as they were");
   std::set<std::string> atoms = GlobalAtoms();
   std::vector<std::string> props = Props(target);
-  CHECK(GlobalFindAtomA(kMark) == 0);
+  CHECK(GlobalFindAtomA(kHiddenMark) == 0);
   HideWithHotKeys(p, target);
-  CHECK(GetPropA(target, kMark) != nullptr);
-  CHECK(GlobalFindAtomA(kMark) != 0);
+  CHECK(GetPropA(target, kHiddenMark) != nullptr);
+  CHECK(GlobalFindAtomA(kHiddenMark) != 0);
   Repaint(p);  // its walk finds the window hidden
-  CHECK(WaitFor([&] { return GetPropA(target, kSeen) != nullptr; }, 2000));
+  CHECK(WaitFor([&] { return GetPropA(target, kHideSeen) != nullptr; }, 2000));
   CHECK_EQ(Props(target).size(), props.size() + 2);
   int rounds = 1, failed = 0;
   for (; rounds <= 200 && failed == 0; ++rounds) {
@@ -107,11 +104,11 @@ void HideAndShowRounds(Program& p, HWND target) {
     if (!WaitFor([&] { return !IsWindowVisible(target); }, 2000)) ++failed;
   }
   CHECK_MSG(failed == 0, "round " + std::to_string(rounds));
-  CHECK(WaitFor([&] { return GetPropA(target, kMark) == nullptr; }, 2000));
+  CHECK(WaitFor([&] { return GetPropA(target, kHiddenMark) == nullptr; }, 2000));
   CHECK(Props(target) == props);
   CHECK(GlobalAtoms() == atoms);
-  CHECK(GlobalFindAtomA(kMark) == 0);  // no reference was left behind
-  CHECK(GlobalFindAtomA(kSeen) == 0);
+  CHECK(GlobalFindAtomA(kHiddenMark) == 0);  // no reference was left behind
+  CHECK(GlobalFindAtomA(kHideSeen) == 0);
   PressAlt('D');
 }
 
@@ -121,10 +118,10 @@ void ShownAgainByItsProgram(Program& p, HWND target) {
   Section("hidden, found hidden, shown again by its own program: the next walk takes its marks, ALT+X hides it");
   HideWithHotKeys(p, target);
   Repaint(p);
-  CHECK(WaitFor([&] { return GetPropA(target, kSeen) != nullptr; }, 2000));
+  CHECK(WaitFor([&] { return GetPropA(target, kHideSeen) != nullptr; }, 2000));
   ShowWindow(target, SW_SHOWNA);
   Repaint(p);
-  CHECK(WaitFor([&] { return GetPropA(target, kMark) == nullptr && GetPropA(target, kSeen) == nullptr; }, 2000));
+  CHECK(WaitFor([&] { return GetPropA(target, kHiddenMark) == nullptr && GetPropA(target, kHideSeen) == nullptr; }, 2000));
   PressAlt('X');
   CHECK_MSG(WaitFor([&] { return !IsWindowVisible(target); }, 2000), p.RowsText());
   PressAlt('X');
@@ -173,7 +170,7 @@ int main(int argc, char** argv) {
   PressAlt('X');
   CHECK(WaitFor([&] { return IsWindowVisible(notes) != FALSE; }, 2000));
   CHECK(!IsWindowVisible(draft));
-  CHECK(GetPropA(notes, kMark) == nullptr);
+  CHECK(GetPropA(notes, kHiddenMark) == nullptr);
   if (shot_only) {
     CHECK(p.ClickRow(draft));
     PressAlt('X');
@@ -190,7 +187,7 @@ int main(int argc, char** argv) {
   CHECK(next.ClickRow(draft));
   PressAlt('X');
   CHECK(WaitFor([&] { return IsWindowVisible(draft) != FALSE; }, 2000));
-  CHECK(GetPropA(draft, kMark) == nullptr);  // set by one copy, removed by another
+  CHECK(GetPropA(draft, kHiddenMark) == nullptr);  // set by one copy, removed by another
   PressAlt('D');
 
   Section("hide, kill: the next copy lists the window and ALT+X shows it");
@@ -204,6 +201,6 @@ int main(int argc, char** argv) {
   CHECK(WaitFor([&] { return IsWindowVisible(notes) != FALSE; }, 2000));
   CHECK(IsWindowVisible(draft));
   CHECK(after.Close());
-  CHECK(GlobalFindAtomA(kMark) == 0);  // every mark went with its show
+  CHECK(GlobalFindAtomA(kHiddenMark) == 0);  // every mark went with its show
   return Report();
 }

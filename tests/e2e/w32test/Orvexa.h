@@ -10,6 +10,11 @@ namespace w32test {
 
 std::wstring TextW(HWND hwnd);
 
+// The property the program marks a window it hid with, and the one beside it
+// once a walk found the window hidden.
+inline constexpr char kHiddenMark[] = "OrvexaHidden";
+inline constexpr char kHideSeen[] = "OrvexaHideSeen";
+
 struct OrvexaProcess {
   PROCESS_INFORMATION pi{};
   HWND form = nullptr;
