@@ -162,8 +162,8 @@ int main(int argc, char** argv) {
   HideWithHotKeys(p, draft);
   p.ClickButton(L"重新列举所有");
   // The rebuild clears the selection and lists the hidden windows again.
-  CHECK(WaitFor([&] { return p.RowOf(notes) >= 0 && !p.Selected(notes); }, 2000));
-  CHECK(WaitFor([&] { return p.RowOf(draft) >= 0 && !p.Selected(draft); }, 2000));
+  CHECK_MSG(WaitFor([&] { return p.RowOf(notes) >= 0 && !p.Selected(notes); }, 2000), p.RowsText());
+  CHECK_MSG(WaitFor([&] { return p.RowOf(draft) >= 0 && !p.Selected(draft); }, 2000), p.RowsText());
   CHECK(p.ClickRow(notes));
   PumpFor(300);
   Screenshot(shot_flag);  // Notes selected and hidden, Draft hidden

@@ -524,23 +524,25 @@ std::string Described(HWND hwnd) {
 }
 
 // Where the press went instead: what a lost click is told apart by.
-void LogLostPress(HWND button, POINT pt) {
+void LogLostPress(HWND button, POINT pt, const char* what) {
     POINT now{};
     GetCursorPos(&now);
     GUITHREADINFO gui{};
     gui.cbSize = sizeof gui;
     GetGUIThreadInfo(GetWindowThreadProcessId(button, nullptr), &gui);
-    Log("the press at %ld,%ld did not reach %s: cursor at %ld,%ld over %s; foreground %s; its thread's active "
+    Log("the press at %ld,%ld %s %s: cursor at %ld,%ld over %s; foreground %s; its thread's active "
         "%s, focus %s, capture %s",
-        pt.x, pt.y, Described(button).c_str(), now.x, now.y, Described(WindowFromPoint(now)).c_str(),
+        pt.x, pt.y, what, Described(button).c_str(), now.x, now.y, Described(WindowFromPoint(now)).c_str(),
         Described(GetForegroundWindow()).c_str(), Described(gui.hwndActive).c_str(),
         Described(gui.hwndFocus).c_str(), Described(gui.hwndCapture).c_str());
 }
 }  // namespace
 
 // As a user clicks: the pointer comes to rest on the button, which shows
-// pushed while the mouse is down, and the release on it is the click. Input
-// that went astray before the button saw it is logged and pressed once more.
+// pushed while the mouse is held a moment, and the release on it is the
+// click. A press the button never showed, or stopped showing before the
+// release (it lost the focus or the capture: no click comes then), is
+// logged and made once more.
 bool ClickButton(HWND button) {
     RECT r;
     if (!GetWindowRect(button, &r)) return false;
@@ -550,9 +552,11 @@ bool ClickButton(HWND button) {
         WaitFor([&] { return CursorAt(pt); }, 1000);
         MouseButtonAt(pt, true);
         const bool down = WaitFor([&] { return Pushed(button); }, 2000);
+        if (down) PumpFor(100);
+        const bool held = down && Pushed(button);
         MouseButtonAt(pt, false);
-        if (down) return WaitFor([&] { return !Pushed(button); }, 2000);
-        LogLostPress(button, pt);
+        if (held) return WaitFor([&] { return !Pushed(button); }, 2000);
+        LogLostPress(button, pt, down ? "was let go of by" : "did not reach");
     }
     return false;
 }
