@@ -128,8 +128,19 @@ int ParentMain(const char* shotFlag) {
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    if (!CHECK(CreateProcessW(self, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)))
-        return Report();
+    // The first test in a new prefix: Wine 8 once failed this start (cause not known), so a
+    // failure is logged with its error and the start made once more.
+    DWORD error = 0;
+    bool started = false;
+    for (int attempt = 0; attempt < 2 && !started; ++attempt) {
+        if (attempt > 0) {
+            Log("NOTE CreateProcessW failed (GetLastError %lu): once more", error);
+            PumpFor(1000);
+        }
+        started = CreateProcessW(self, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+        error = GetLastError();
+    }
+    if (!CHECK_MSG(started, "GetLastError " + std::to_string(error))) return Report();
     HWND child = nullptr, lv = nullptr;
     // the list view is created after its parent window: wait for both
     CHECK(WaitFor([&] {
