@@ -120,6 +120,7 @@ void Visit(platform::WindowSystem& ws, WindowList& rows, const Seen& seen, platf
   if (!row) return;
   cur_item = row;
   rows.Met(*row);
+  rows.SetClosed(*row, false);
   if (!seen.visible) {
     NoteHidden(ws, seen.hwnd);  // listed hidden: it carries the mark
     rows.SetHidden(*row, true);
@@ -136,7 +137,9 @@ void LookAtUnmet(platform::WindowSystem& ws, WindowList& rows) {
     Row& row = rows.At(i);
     if (rows.MetThisWalk(row)) continue;
     bool hidden = false;
-    if (HoldsItsWindow(ws, row)) {
+    bool holds = HoldsItsWindow(ws, row);
+    rows.SetClosed(row, !holds);
+    if (holds) {
       platform::Hwnd hwnd = HandleOf(row.HandleText());
       std::uint32_t style = ws.GetWindowStyle(hwnd);
       hidden = (style & platform::kWsVisible) == 0 || (row.Hidden() && HidePending(ws, hwnd));

@@ -84,6 +84,13 @@ void WindowList::SetHidden(Row& row, bool hidden) {
   Flush();
 }
 
+void WindowList::SetClosed(Row& row, bool closed) {
+  if (row.closed_ == closed) return;
+  Remember(row);
+  row.closed_ = closed;
+  Flush();
+}
+
 void WindowList::SetSelected(Row& row, bool selected) {
   if (row.selected_ == selected) return;
   Remember(row);
@@ -104,7 +111,7 @@ void WindowList::EndUpdate() {
 void WindowList::Remember(Row& row) {
   if (reordered_ || row.changing_) return;
   row.changing_ = true;
-  changes_.push_back(Change{&row, row.handle_text_, row.selected_, row.hidden_});
+  changes_.push_back(Change{&row, row.handle_text_, row.selected_, row.hidden_, row.closed_});
 }
 
 void WindowList::Flush() {
@@ -119,7 +126,8 @@ void WindowList::Flush() {
     return;
   }
   for (Change& c : changes)
-    if (c.row->handle_text_ != c.handle_text || c.row->selected_ != c.selected || c.row->hidden_ != c.hidden)
+    if (c.row->handle_text_ != c.handle_text || c.row->selected_ != c.selected || c.row->hidden_ != c.hidden ||
+        c.row->closed_ != c.closed)
       observer_->RowChanged(IndexOf(*c.row));
 }
 

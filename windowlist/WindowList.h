@@ -22,6 +22,9 @@ class Row {
   bool Selected() const { return selected_; }
   // Its window is hidden, or was asked to hide: drawn as hidden.
   bool Hidden() const { return hidden_; }
+  // Its window is gone (or its handle names another program's window now):
+  // the row acts on nothing.
+  bool Closed() const { return closed_; }
 
  private:
   friend class WindowList;
@@ -30,6 +33,7 @@ class Row {
   platform::ThreadId owner_ = 0;
   bool selected_ = false;
   bool hidden_ = false;
+  bool closed_ = false;
   std::uint64_t met_ = 0;  // the last walk that met its window
   bool changing_ = false;  // changed in the current update
   std::string sort_key_;
@@ -65,6 +69,7 @@ class WindowList {
   void SetHandleText(Row& row, std::string text, platform::ThreadId owner = 0);
   void SetSelected(Row& row, bool selected);
   void SetHidden(Row& row, bool hidden);
+  void SetClosed(Row& row, bool closed);
   std::size_t SelCount() const { return sel_count_; }
 
   // A walk over the windows counts which rows it met.
@@ -94,6 +99,7 @@ class WindowList {
     std::string handle_text;
     bool selected;
     bool hidden;
+    bool closed;
   };
 
   static bool Before(const Row& a, const Row& b);
