@@ -7,7 +7,6 @@
 //   hotkeys_e2e.exe [--shot-flag FLAG] [--notice-only] ORVEXA_EXE
 #include <windows.h>
 
-#include <atomic>
 #include <string>
 #include <vector>
 
@@ -40,28 +39,6 @@ std::string EditText(HWND edit) {
                       Scaled(1000), &n);
   return text;
 }
-
-// Counts the times one of this process's windows is hidden: its window
-// procedure, run by its own thread, sees each hide.
-class HideCount {
- public:
-  explicit HideCount(HWND hwnd) : hwnd_(hwnd) {
-    count_ = 0;
-    old_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Proc)));
-  }
-  ~HideCount() { SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old_)); }
-  bool Hooked() const { return old_ != nullptr; }
-  int Count() const { return count_; }
-
- private:
-  static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-    if (msg == WM_WINDOWPOSCHANGED && (reinterpret_cast<WINDOWPOS*>(lparam)->flags & SWP_HIDEWINDOW)) ++count_;
-    return CallWindowProcW(old_, hwnd, msg, wparam, lparam);
-  }
-  HWND hwnd_;
-  static inline std::atomic<int> count_{0};
-  static inline WNDPROC old_ = nullptr;
-};
 
 struct Notepad {
   PROCESS_INFORMATION pi{};
@@ -261,12 +238,12 @@ int main(int argc, char** argv) {
     SendAltKey('S');
     CHECK(WaitFor([&] { return Selected(first, "E2E Target"); }, 3000));
     PumpFor(200);
-    HideCount hides(target);
+    VisibilityCount hides(target);
     CHECK(hides.Hooked());
     SendAltKeyTimes('X', 2);
-    CHECK(WaitFor([&] { return hides.Count() == 1 && IsWindowVisible(target); }, 3000));
+    CHECK(WaitFor([&] { return hides.Hides() == 1 && IsWindowVisible(target); }, 3000));
     PumpFor(300);
-    CHECK_EQ(hides.Count(), 1);
+    CHECK_EQ(hides.Hides(), 1);
     CHECK(IsWindowVisible(target));
     SendAltKey('D');
     CHECK(WaitFor([&] { return !Selected(first, "E2E Target"); }, 3000));

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "w32test/W32Test.h"
 
@@ -97,6 +98,26 @@ int IndexOf(const std::vector<RemoteRow>& rows, HWND hwnd) {
 }  // namespace
 
 int OrvexaProcess::RowOf(HWND hwnd) const { return IndexOf(ReadRemoteListView(lv), hwnd); }
+
+std::vector<RemoteRow> OrvexaProcess::RowsHolding(HWND hwnd) const {
+  std::vector<RemoteRow> rows = ReadRemoteListView(lv);
+  const std::string text = std::to_string(reinterpret_cast<std::uintptr_t>(hwnd) & 0xFFFFFFFF);
+  std::erase_if(rows, [&](const RemoteRow& r) { return r.handle_text != text; });
+  return rows;
+}
+
+// A closed window's row keeps the title it had: only live windows are compared.
+std::string OrvexaProcess::RowsNotReadingTheirWindow(const std::string& prefix) const {
+  std::string out;
+  for (auto& r : ReadRemoteListView(lv)) {
+    if (r.caption.rfind(prefix, 0) != 0) continue;
+    HWND hwnd = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(std::strtoull(r.handle_text.c_str(), nullptr, 10)));
+    if (!IsWindow(hwnd)) continue;
+    const std::string title = WindowTextAnsi(hwnd);
+    if (title != r.caption) out += r.caption + "=" + r.handle_text + " (" + title + "); ";
+  }
+  return Utf8FromAnsi(out);
+}
 
 // One read of the list: the row found is the row whose selection is read.
 bool OrvexaProcess::Selected(HWND hwnd) const {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "w32test/W32Test.h"
+
 namespace w32test {
 
 std::wstring TextW(HWND hwnd);
@@ -26,6 +28,11 @@ struct OrvexaProcess {
   HWND Button(const wchar_t* caption) const;
   // The row holding hwnd: its index, or -1.
   int RowOf(HWND hwnd) const;
+  // Every row holding hwnd, in one read of the list.
+  std::vector<RemoteRow> RowsHolding(HWND hwnd) const;
+  // The rows whose caption starts with prefix and whose handle names a live window of
+  // another title than the caption: "caption=handle (title)" each, for a failure message.
+  std::string RowsNotReadingTheirWindow(const std::string& prefix) const;
   bool Selected(HWND hwnd) const;
   // Every row as "caption=handle", "*" after a selected one: for failure messages.
   std::string RowsText() const;

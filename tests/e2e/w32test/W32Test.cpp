@@ -255,6 +255,26 @@ HWND FindChildByClass(HWND parent, const wchar_t* cls) {
     return c.found;
 }
 
+VisibilityCount::VisibilityCount(HWND hwnd) : hwnd_(hwnd) {
+    hides_ = 0;
+    shows_ = 0;
+    old_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Proc)));
+}
+
+VisibilityCount::~VisibilityCount() {
+    SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old_));
+    old_ = nullptr;
+}
+
+LRESULT CALLBACK VisibilityCount::Proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    if (msg == WM_WINDOWPOSCHANGED) {
+        const UINT flags = reinterpret_cast<WINDOWPOS*>(lparam)->flags;
+        if (flags & SWP_HIDEWINDOW) ++hides_;
+        if (flags & SWP_SHOWWINDOW) ++shows_;
+    }
+    return CallWindowProcW(old_, hwnd, msg, wparam, lparam);
+}
+
 // ---------------------------------------------------------------- remote list view
 namespace {
 constexpr int kTextMax = 1024;

@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -67,6 +68,25 @@ HWND FindTopLevelOf(DWORD pid, const std::function<bool(HWND)>& match);
 // walk of the Z order in between would miss it.
 bool BringToFront(HWND hwnd, DWORD timeout_ms);
 std::string WindowsInFrontOf(HWND hwnd);  // their titles, for failure messages
+
+// Counts the times one of this process's windows is hidden and shown: its window procedure,
+// run by its own thread, sees each. One at a time.
+class VisibilityCount {
+public:
+    explicit VisibilityCount(HWND hwnd);
+    ~VisibilityCount();
+    VisibilityCount(const VisibilityCount&) = delete;
+    VisibilityCount& operator=(const VisibilityCount&) = delete;
+    bool Hooked() const { return old_ != nullptr; }
+    int Hides() const { return hides_; }
+    int Shows() const { return shows_; }
+
+private:
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+    HWND hwnd_;
+    static inline std::atomic<int> hides_{0}, shows_{0};
+    static inline WNDPROC old_ = nullptr;
+};
 
 // ---- another process's report-view list view ----
 // Target and test must have the same bitness (LVITEMA layout). SendMessageTimeout bounds every
