@@ -129,11 +129,16 @@ EOF
 # made and destroyed and one hidden and shown again on each of their threads
 # every round, for 6 s after 3 quiet ones; the program is sent a WM_NULL every
 # 20 ms and its CPU time read (GetProcessTimes), and a hook like the
-# program's counts the events this Wine delivers.
+# program's counts the events this Wine delivers. Last a rename storm: 160 of
+# the windows each given a new title every round (windows made and destroyed
+# beside them, all that Wine 8 tells a hook), for 6 s; the program's rows are
+# counted after each answer, and again after the storm and a refresh.
 # Goals: to a filled list at most 1.2x the empty program (the fastest of ten
 # starts each, as load only adds time); refresh and rebuild at most 1.2x the
 # literal walk; a repaint from outside at most 0.6x (medians of the rounds);
-# in the storm every answer within 100 ms and at most 25% of one core.
+# in the storm every answer within 100 ms and at most 25% of one core; in the
+# rename storm one row a window, during it and after it, each reading its
+# window's title, every answer within 100 ms and at most 5% of one core.
 wine_section() {
   echo "== wine: the program under Wine, start-up, 1,000 windows and a storm of their events =="
   local build

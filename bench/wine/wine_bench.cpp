@@ -6,7 +6,9 @@
 //   (InvalidateRect + UpdateWindow) and a rebuild (the button's WM_COMMAND);
 // - the same refresh with one window in ten hidden by the program, and one property read;
 // - a storm: the same windows retitled 20 times a second, others coming, going, hiding and
-//   showing: how long the program takes to answer and its share of one core.
+//   showing: how long the program takes to answer and its share of one core;
+// - a rename storm: windows given a new title every round, with the program's rows against the
+//   windows during it and after it, besides its answers and its share of one core.
 //   wine_bench.exe [--shot-flag FLAG] [--windows N] [--reps N] [--starts N] EMPTY_EXE ORVEXA_EXE
 //   wine_bench.exe --targets N READY_EVENT QUIT_EVENT      (child, see below)
 // Prints a table, goal lines and figure lines (Timing.h), then "1 passed, 0 failed" when
@@ -85,7 +87,14 @@ struct StormThread {
   std::vector<HWND> windows;
   std::size_t next = 0;
   LONG rounds = 0;
+  LONG renamed = 0;  // titles given in all the rename storms
 };
+
+// Windows come and go: all that Wine 8 tells an out-of-context hook (their creation).
+void Passing() {
+  for (int i = 0; i < kPassingPerRound; ++i)
+    DestroyWindow(CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr));
+}
 
 void StormRound(void* p) {
   auto* s = static_cast<StormThread*>(p);
@@ -95,8 +104,7 @@ void StormRound(void* p) {
     char title[kTitleBuffer];
     if (GetWindowTextA(hwnd, title, kTitleBuffer) > 0) SetWindowTextA(hwnd, title);
   }
-  for (int i = 0; i < kPassingPerRound; ++i)
-    DestroyWindow(CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr));
+  Passing();
   if (!s->windows.empty()) {
     HWND blink = s->windows[s->next % s->windows.size()];
     ShowWindow(blink, SW_HIDE);
@@ -106,30 +114,71 @@ void StormRound(void* p) {
   InterlockedExchange(&s->busy, 0);
 }
 
-// While the storm event is set, a round every 50 ms on each thread that finished its last.
-void Storm(StormThread (&threads)[kTargetThreads], HANDLE storm, HANDLE quit) {
+// A rename round: each of the thread's first windows takes a new title, its number kept, as a
+// browser's window takes its tab's, so that no title is another's prefix ("Bench 0007 -
+// Document (12)"); and windows come and go, so that the program hears of the storm under Wine 8,
+// which tells a hook of no retitle (Windows tells it of each one).
+constexpr int kRenamedPerThread = 40;
+
+void RenameRound(void* p) {
+  auto* s = static_cast<StormThread*>(p);
+  if (s->windows.empty()) EnumThreadWindows(GetCurrentThreadId(), AddTitled, reinterpret_cast<LPARAM>(&s->windows));
+  const std::size_t n = std::min<std::size_t>(kRenamedPerThread, s->windows.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    char title[kTitleBuffer];
+    int number = 0;
+    if (GetWindowTextA(s->windows[i], title, kTitleBuffer) <= 0 || std::sscanf(title, "Bench %d", &number) != 1) continue;
+    std::snprintf(title, sizeof title, "Bench %04d - Document (%ld)", number, s->rounds + 1);
+    SetWindowTextA(s->windows[i], title);
+    ++s->renamed;
+  }
+  Passing();
+  ++s->rounds;
+  InterlockedExchange(&s->busy, 0);
+}
+
+// While the event is set, a round every 50 ms on each thread that finished its last; the
+// rounds a second, of all threads.
+double Storm(StormThread (&threads)[kTargetThreads], HANDLE event, HANDLE quit, void (*round)(void*),
+             double& seconds) {
   double start = NowMs(), next = start;
-  while (WaitForSingleObject(quit, 0) != WAIT_OBJECT_0 && WaitForSingleObject(storm, 0) == WAIT_OBJECT_0) {
+  while (WaitForSingleObject(quit, 0) != WAIT_OBJECT_0 && WaitForSingleObject(event, 0) == WAIT_OBJECT_0) {
     for (StormThread& s : threads)
-      if (InterlockedCompareExchange(&s.busy, 1, 0) == 0) s.thread->Post(StormRound, &s);
+      if (InterlockedCompareExchange(&s.busy, 1, 0) == 0) s.thread->Post(round, &s);
     next += kStormRoundMs;
     double wait = next - NowMs();
     if (wait > 0) Sleep(static_cast<DWORD>(wait));
   }
-  double seconds = (NowMs() - start) / 1000;
+  seconds = (NowMs() - start) / 1000;
   double rounds = 0;
   for (StormThread& s : threads) rounds += s.rounds;
-  rounds /= seconds;
+  return rounds / seconds;
+}
+
+void Storm(StormThread (&threads)[kTargetThreads], HANDLE storm, HANDLE quit) {
+  double seconds = 0, rounds = Storm(threads, storm, quit, StormRound, seconds);
   Log("     storm for %.1f s, each second: %.1f rounds a thread (goal 20), %.0f windows retitled, "
       "%.0f made and destroyed, %.0f hidden and shown",
       seconds, rounds / kTargetThreads, rounds * kRetitlesPerRound, rounds * kPassingPerRound, rounds);
+}
+
+void RenameStorm(StormThread (&threads)[kTargetThreads], HANDLE rename, HANDLE quit) {
+  LONG renamed = 0;
+  for (StormThread& s : threads) renamed -= s.renamed;
+  double seconds = 0, rounds = Storm(threads, rename, quit, RenameRound, seconds);
+  for (StormThread& s : threads) renamed += s.renamed;
+  Log("     rename storm for %.1f s, each second: %.1f rounds a thread (goal 20), %.0f new titles "
+      "(%d windows, each renamed every round), %.0f windows made and destroyed",
+      seconds, rounds / kTargetThreads, renamed / seconds, kRenamedPerThread * kTargetThreads,
+      rounds * kPassingPerRound);
 }
 
 int TargetsMain(int count, const char* ready_name, const char* quit_name) {
   HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, ready_name);
   HANDLE quit = OpenEventA(SYNCHRONIZE, FALSE, quit_name);
   HANDLE storm = OpenEventA(SYNCHRONIZE, FALSE, (std::string(ready_name) + "Storm").c_str());
-  if (!ready || !quit || !storm) return 2;
+  HANDLE rename = OpenEventA(SYNCHRONIZE, FALSE, (std::string(ready_name) + "Rename").c_str());
+  if (!ready || !quit || !storm || !rename) return 2;
   w32test::TargetThread threads[kTargetThreads];
   CreateJob jobs[kTargetThreads];
   HANDLE creators[kTargetThreads];
@@ -142,10 +191,12 @@ int TargetsMain(int count, const char* ready_name, const char* quit_name) {
   SetEvent(ready);
   StormThread storms[kTargetThreads];
   for (int k = 0; k < kTargetThreads; ++k) storms[k].thread = &threads[k];
-  HANDLE either[2] = {quit, storm};
-  while (WaitForMultipleObjects(2, either, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) {
+  HANDLE any[3] = {quit, storm, rename};
+  for (DWORD which; (which = WaitForMultipleObjects(3, any, FALSE, INFINITE)) != WAIT_OBJECT_0;) {
     for (StormThread& s : storms) s.rounds = 0;
-    Storm(storms, storm, quit);
+    if (which == WAIT_OBJECT_0 + 1) Storm(storms, storm, quit);
+    else if (which == WAIT_OBJECT_0 + 2) RenameStorm(storms, rename, quit);
+    else break;
   }
   return 0;  // the threads destroy their windows
 }
@@ -153,12 +204,14 @@ int TargetsMain(int count, const char* ready_name, const char* quit_name) {
 struct Targets {
   PROCESS_INFORMATION pi{};
   HANDLE ready = nullptr, quit = nullptr, storm = nullptr;  // the storm runs while set
+  HANDLE rename = nullptr;                                   // and the rename storm
 
   bool Start(int count) {
     std::string base = "OrvexaBench" + std::to_string(GetCurrentProcessId());
     ready = CreateEventA(nullptr, TRUE, FALSE, (base + "Ready").c_str());
     quit = CreateEventA(nullptr, TRUE, FALSE, (base + "Quit").c_str());
     storm = CreateEventA(nullptr, TRUE, FALSE, (base + "ReadyStorm").c_str());
+    rename = CreateEventA(nullptr, TRUE, FALSE, (base + "ReadyRename").c_str());
     char self[MAX_PATH];
     GetModuleFileNameA(nullptr, self, MAX_PATH);
     std::string cmd = "\"" + std::string(self) + "\" --targets " + std::to_string(count) + " " + base + "Ready " +
@@ -173,7 +226,7 @@ struct Targets {
     if (!pi.hProcess) return;
     SetEvent(quit);
     if (WaitForSingleObject(pi.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);
-    for (HANDLE h : {pi.hProcess, pi.hThread, ready, quit, storm}) CloseHandle(h);
+    for (HANDLE h : {pi.hProcess, pi.hThread, ready, quit, storm, rename}) CloseHandle(h);
   }
 };
 
@@ -465,9 +518,11 @@ struct Spell {
   double cpu_share = 0;         // of one core, the thread's own: not the Wine server's work for it
   double held_share = 0;        // of the time, spent waiting for those answers
   double events_per_s = 0;      // heard by a hook like the program's
+  int max_rows = 0;             // the program's rows, when counted
 };
 
-Spell Watch(Program& p, double ms) {
+// With count_rows, the program's rows are counted after each answer.
+Spell Watch(Program& p, double ms, bool count_rows = false) {
   Spell spell;
   LONG heard = g_heard;
   double cpu = CpuMs(p.pi.hThread), start = NowMs();
@@ -475,6 +530,7 @@ Spell Watch(Program& p, double ms) {
     double a = NowMs();
     if (!Need(p.Ask(p.form, WM_NULL) != -1, "the program did not answer within 10 s")) break;
     spell.answers.push_back(NowMs() - a);
+    if (count_rows) spell.max_rows = std::max(spell.max_rows, p.Count());
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
@@ -529,6 +585,37 @@ void TimeStorm(Program& p, Targets& targets, double refresh_ms) {
        Format("%.1f%% of one core in the storm (quiet %.1f%%)", 100 * storm.cpu_share, 100 * quiet.cpu_share));
 }
 
+// Windows renamed every round: one row a window, during the storm and after it, each reading
+// its window's title once the list is refreshed; the answers and the share of one core as in
+// the storm.
+void TimeRenameStorm(Program& p, Targets& targets, int windows) {
+  Section("rename storm");
+  if (!Need(p.Refresh(), "the refresh did not end")) return;
+  const int others = p.Count() - static_cast<int>(RowsOf(p, "Bench ").size());
+  SetEvent(targets.rename);
+  Spell storm = Watch(p, 6000, true);
+  ResetEvent(targets.rename);
+  Sleep(500);  // the storm's last round and its line
+  Need(p.Refresh(), "the refresh did not end");
+  std::map<std::string, std::string> rows = RowsOf(p, "Bench ");
+  const int end_rows = static_cast<int>(rows.size()), max_rows = storm.max_rows - others;
+  const bool truthful = rows == RowsFor(Walk(p.form, StyleByLong), "Bench ");
+  Stats answer = Record("rename_storm_answer", storm.answers);
+  Figure("rename_storm_cpu_share", storm.cpu_share);
+  Figure("rename_storm_rows_max", max_rows);
+  Figure("rename_storm_rows_end", end_rows);
+  Figure("rename_storm_windows", windows);
+  Log("     rows of the %d windows: at most %d during the storm, %d after it and a refresh; "
+      "after it every row %s",
+      windows, max_rows, end_rows, truthful ? "reads its window's title" : "does NOT read its window's title");
+  Goal("rename_storm_rows==windows", max_rows == windows && end_rows == windows && truthful,
+       Format("%d rows at most during the storm, %d after it, for %d windows", max_rows, end_rows, windows));
+  Goal("rename_storm_answer<=100ms", answer.max <= 100,
+       Format("longest answer %.1f ms, median %.2f ms", answer.max, answer.median));
+  Goal("rename_storm_cpu<=5%_of_a_core", storm.cpu_share <= 0.05,
+       Format("%.1f%% of one core in the rename storm", 100 * storm.cpu_share));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -576,6 +663,7 @@ int main(int argc, char** argv) {
   double refresh_ms = TimeWalks(p, reps, rows);
   TimeHidden(p, reps);
   TimeStorm(p, targets, refresh_ms);
+  TimeRenameStorm(p, targets, windows);
   p.Close();
 
   Section("figures");
