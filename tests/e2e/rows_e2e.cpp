@@ -4,10 +4,12 @@
 // decides by what the user sees: a window its own program showed again is
 // hidden by the first press, with or without a refresh in between, and a
 // burst of presses sent at once, faster than the target's program answers,
-// ends as its count's parity says.
+// ends as its count's parity says; a hide that a hung program has not carried
+// out keeps its grey look through 重新列举所有.
 //   rows_e2e.exe [--shot-flag FLAG] ORVEXA_EXE
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <string>
@@ -219,6 +221,85 @@ void Burst(Program& p, HWND front) {
   slow_thread.Destroy(w);
 }
 
+// ---------------------------------------------------------------- a pending hide
+// A copy of the screen, read a pixel at a time.
+class ScreenCopy {
+ public:
+  explicit ScreenCopy(const RECT& r) : w_(r.right - r.left), h_(r.bottom - r.top) {
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w_, -h_, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    bitmap_ = CreateDIBSection(mem_, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
+    old_ = SelectObject(mem_, bitmap_);
+    ok_ = bitmap_ && BitBlt(mem_, 0, 0, w_, h_, screen_, r.left, r.top, SRCCOPY);
+  }
+  ~ScreenCopy() {
+    SelectObject(mem_, old_);
+    DeleteObject(bitmap_);
+    DeleteDC(mem_);
+    ReleaseDC(nullptr, screen_);
+  }
+  ScreenCopy(const ScreenCopy&) = delete;
+  ScreenCopy& operator=(const ScreenCopy&) = delete;
+  // The grey level of the darkest pixel (0 black, 255 white): the text's colour, whatever the
+  // font smooths around it. -1 if the screen could not be read.
+  int Darkest() const {
+    if (!ok_) return -1;
+    int darkest = 255;
+    for (int i = 0; i < w_ * h_; ++i) {
+      const DWORD c = bits_[i];
+      darkest = std::min(darkest, static_cast<int>(((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) / 3));
+    }
+    return darkest;
+  }
+
+ private:
+  int w_, h_;
+  HDC screen_ = GetDC(nullptr);
+  HDC mem_ = CreateCompatibleDC(screen_);
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+  DWORD* bits_ = nullptr;
+  bool ok_ = false;
+};
+
+int RowText(const Program& p, HWND hwnd) {
+  RECT r;
+  const int i = p.RowOf(hwnd);
+  return i >= 0 && RemoteItemRect(p.lv, i, &r) ? ScreenCopy(r).Darkest() : -1;
+}
+
+// Beside it a window hidden at once: its row shows what grey looks like here.
+void PendingHide(Program& p, TargetThread& targets, HWND front, const std::string& shot_flag) {
+  Section("a hide its hung program has not carried out keeps its grey look through 重新列举所有");
+  TargetThread frozen_thread;
+  const POINT at{660, 0}, beside{700, 260};
+  HWND frozen = frozen_thread.CreateTarget("E2E Frozen", Kind::Qualifying, &at);
+  HWND hidden = targets.CreateTarget("E2E Hidden", Kind::Qualifying, &beside);
+  CHECK_MSG(WaitFor([&] { return p.RowOf(frozen) >= 0 && p.RowOf(hidden) >= 0; }, 3000), p.RowsText());
+  CHECK_MSG(SelectWithAltS(p, frozen), p.RowsText());
+  CHECK_MSG(SelectWithAltS(p, hidden), p.RowsText());
+  CHECK(BringToFront(front, 3000));
+  // The hang is stretched with every wait, so it outlasts them on a slow machine.
+  frozen_thread.Hang(Scaled(8000));
+  SendAltKey('X');
+  PumpFor(300);
+  CHECK_MSG(IsWindowVisible(frozen), "hidden although its thread hung");
+  CHECK(WaitFor([&] { return !IsWindowVisible(hidden); }, 2000));
+  CHECK(BringToFront(p.form, 9000));
+  CHECK_MSG(ClickButton(p.Button(L"重新列举所有")), "the rebuild's click");
+  CHECK_MSG(WaitFor([&] { return p.RowOf(frozen) >= 0 && !p.Selected(front); }, 3000), p.RowsText());
+  PumpFor(300);  // painted
+  const int pending = RowText(p, frozen), grey = RowText(p, hidden), shown = RowText(p, front);
+  Log("the rows' text, as grey levels (0 black): %d for the pending hide, %d for a hidden window, %d for a shown one",
+      pending, grey, shown);
+  CHECK_MSG(IsWindowVisible(frozen), "the hang was over before the rows were looked at");
+  CHECK_MSG(grey > shown + 48 && shown >= 0, "no grey told apart on the screen");
+  CHECK_MSG(pending > shown + 48, "the pending hide's row is drawn as a shown window's");
+  Screenshot(shot_flag);  // E2E Frozen grey
+  CHECK(WaitFor([&] { return !IsWindowVisible(frozen); }, 12000));  // once it answers again
+  targets.Destroy(hidden);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -244,12 +325,12 @@ int main(int argc, char** argv) {
   Shared(p, targets);
   ReShown(p, targets, probe);
   Burst(p, front);
+  PendingHide(p, targets, front, shot_flag);
 
   Section("every row of a live window reads its title");
   CHECK(Activate(p, front));
   PumpFor(500);
   CHECK_MSG(p.RowsNotReadingTheirWindow("E2E ").empty(), p.RowsNotReadingTheirWindow("E2E "));
-  Screenshot(shot_flag);
   CHECK(p.Close());
   return Report();
 }
