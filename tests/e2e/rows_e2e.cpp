@@ -92,7 +92,7 @@ void Renamed(Program& p, TargetThread& targets, HWND front) {
   Section("8 windows renamed in 5 rounds, the form activated after each: one row a window, its title");
   std::vector<HWND> bulk;
   for (int i = 0; i < kWindows; ++i) {
-    const POINT place{700 + 10 * i, 260 + 20 * i};
+    const POINT place{780 + 10 * i, 260 + 20 * i};
     bulk.push_back(targets.CreateTarget(Numbered("E2E Bulk %d (%d)", i, 0).c_str(), Kind::Qualifying, &place));
   }
   auto all_read = [&](int round) {
@@ -117,7 +117,7 @@ void Renamed(Program& p, TargetThread& targets, HWND front) {
 // reads the window it holds, whichever the walk gave it.
 void Shared(Program& p, TargetThread& targets) {
   Section("a shared row reads the title of the window it holds, after 重新列举所有");
-  const POINT a{700, 260}, b{720, 300}, c{740, 340};
+  const POINT a{780, 260}, b{800, 300}, c{820, 340};
   HWND juice = targets.CreateTarget("E2E Orange juice", Kind::Qualifying, &a);
   HWND orange = targets.CreateTarget("E2E Orange", Kind::Qualifying, &b);
   HWND upper = targets.CreateTarget("E2E ORANGE JUICE", Kind::Qualifying, &c);
@@ -272,7 +272,7 @@ int RowText(const Program& p, HWND hwnd) {
 void PendingHide(Program& p, TargetThread& targets, HWND front, const std::string& shot_flag) {
   Section("a hide its hung program has not carried out keeps its grey look through 重新列举所有");
   TargetThread frozen_thread;
-  const POINT at{660, 0}, beside{700, 260};
+  const POINT at{660, 0}, beside{780, 260};
   HWND frozen = frozen_thread.CreateTarget("E2E Frozen", Kind::Qualifying, &at);
   HWND hidden = targets.CreateTarget("E2E Hidden", Kind::Qualifying, &beside);
   CHECK_MSG(WaitFor([&] { return p.RowOf(frozen) >= 0 && p.RowOf(hidden) >= 0; }, 3000), p.RowsText());
