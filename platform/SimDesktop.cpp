@@ -131,7 +131,7 @@ void SimDesktop::RefuseProps(Hwnd hwnd, bool refuse) {
 
 void SimDesktop::SetHung(ThreadId thread, bool hung) {
   if (hung) {
-    hung_.insert(thread);
+    hung_.emplace(thread, now_ms_);
     return;
   }
   hung_.erase(thread);
@@ -398,6 +398,13 @@ bool SimDesktop::ShowWindowAsync(Hwnd hwnd, int cmd) {
   else
     ApplyShow(hwnd, cmd);
   return true;
+}
+
+bool SimDesktop::IsHungAppWindow(Hwnd hwnd) {
+  Window* w = Find(hwnd);
+  if (!w) return false;
+  auto it = hung_.find(w->thread);
+  return it != hung_.end() && now_ms_ - it->second >= kHungAfterMs;
 }
 
 ThreadId SimDesktop::GetWindowThreadId(Hwnd hwnd) {

@@ -82,7 +82,9 @@ class SimDesktop final : public WindowSystem {
   void RefuseProps(Hwnd hwnd, bool refuse = true);
   void SetForeground(Hwnd hwnd);
   // A hung thread answers no message; async commands wait in its queue.
+  // IsHungAppWindow says so once it has been hung kHungAfterMs.
   void SetHung(ThreadId thread, bool hung);
+  static constexpr std::uint32_t kHungAfterMs = 5000;
   void Fail(SimCall call, bool fail = true, SimFailure how = SimFailure::kReturns);
   // A system older than Windows 7 refuses kModNoRepeat.
   void RefuseNoRepeat(bool refuse = true) { refuse_no_repeat_ = refuse; }
@@ -134,6 +136,7 @@ class SimDesktop final : public WindowSystem {
   bool ShowWindow(Hwnd hwnd, int cmd) override;
   bool ShowWindowAsync(Hwnd hwnd, int cmd) override;
   ThreadId GetWindowThreadId(Hwnd hwnd) override;
+  bool IsHungAppWindow(Hwnd hwnd) override;
   ThreadId GetCurrentThreadId() override { return kUiThread; }
   Atom GlobalFindAtomA(const char* name) override;
   Atom GlobalAddAtomA(const char* name) override;
@@ -210,7 +213,7 @@ class SimDesktop final : public WindowSystem {
   Hwnd next_hwnd_ = 0x00010020;
   ThreadId next_thread_ = 3;
   Hwnd foreground_ = 0;
-  std::set<ThreadId> hung_;
+  std::map<ThreadId, std::uint32_t> hung_;  // since when
   std::multimap<ThreadId, std::pair<Hwnd, int>> pending_shows_;
   std::map<Atom, AtomEntry> atoms_;
   std::vector<Registration> hot_keys_;

@@ -150,6 +150,8 @@ bool Win32WindowSystem::SetPropA(Hwnd hwnd, const char* name, std::uintptr_t dat
   return ::SetPropA(ToHWND(hwnd), name, reinterpret_cast<HANDLE>(data)) != FALSE;
 }
 
+bool Win32WindowSystem::IsHungAppWindow(Hwnd hwnd) { return ::IsHungAppWindow(ToHWND(hwnd)) != FALSE; }
+
 std::uintptr_t Win32WindowSystem::GetPropA(Hwnd hwnd, const char* name) {
   return reinterpret_cast<std::uintptr_t>(::GetPropA(ToHWND(hwnd), name));
 }

@@ -82,6 +82,9 @@ class WindowSystem : public TextRules {
   virtual bool ShowWindowAsync(Hwnd hwnd, int cmd) = 0;
   // 0 when the window does not exist.
   virtual ThreadId GetWindowThreadId(Hwnd hwnd) = 0;
+  // IsHungAppWindow: the window's thread has taken no message for a while
+  // (5 seconds on Windows). Asks nothing of that thread.
+  virtual bool IsHungAppWindow(Hwnd hwnd) = 0;
   virtual ThreadId GetCurrentThreadId() = 0;
   virtual Atom GlobalFindAtomA(const char* name) = 0;
   virtual Atom GlobalAddAtomA(const char* name) = 0;

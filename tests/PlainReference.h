@@ -37,17 +37,22 @@ struct RefRow {
   bool selected = false;
   bool hidden = false;  // drawn as hidden
   bool met = false;     // in the current walk
+  bool held = false;    // met in the current walk by the window it held before
   std::size_t id = 0;   // the order added
+  int ask = 0;          // what the program last asked of its window: 0, kSwHide or kSwShow + 1
 };
 
+// Its desktops' clock stands still, so every ask is recent.
 class Reference {
  public:
   explicit Reference(SimDesktop& d) : desktop_(d) {}
 
   void ListWindows(Hwnd form, bool clear_first, bool select_foreground) {
-    if (clear_first) rows_.clear();
-    for (auto& r : rows_) r.met = false;
+    std::vector<RefRow> known;
+    if (clear_first) known = std::exchange(rows_, {});
+    for (auto& r : rows_) r.met = r.held = false;
     Hwnd foreground = select_foreground ? desktop_.GetForegroundWindow() : 0;
+    std::vector<Seen> seen;
     for (Hwnd w = desktop_.GetWindow(form, platform::kGwHwndFirst); w != 0;
          w = desktop_.GetWindow(w, platform::kGwHwndNext)) {
       std::uint32_t style = desktop_.GetWindowStyle(w);
@@ -56,36 +61,45 @@ class Reference {
       if (!visible && (((style | 0x10000000) & 0x14CF0000) != 0x14CF0000 || !Marked(w))) continue;
       char buffer[255];
       int n = desktop_.GetWindowTextA(w, buffer, 255);
-      if (n <= 0) continue;
-      std::string title(buffer, n);
-      std::string text = std::to_string(static_cast<unsigned long long>(w));
-      int item = Find(title);
+      if (n > 0) seen.push_back({w, visible, std::string(buffer, n)});
+    }
+    // A window keeps the row that holds it, whatever its title now.
+    std::vector<const Seen*> unheld;
+    for (const Seen& s : seen) {
+      int item = RowOf(Text(s.w));
       if (item < 0) {
-        item = Add(title, text, !visible);
-      } else if (Handle(rows_[item]) != w) {
-        Hwnd holder = Handle(rows_[item]);
-        if (!visible) {
-          // A hidden window never takes a live window's row: it has its own.
-          if (desktop_.Exists(holder)) item = RowOf(text) >= 0 ? RowOf(text) : Add(title, text, true);
-          rows_[item].handle_text = text;
-        } else {
-          // A hidden window, or one asked to hide, keeps its row.
-          if (desktop_.Exists(holder) && (!desktop_.IsVisible(holder) || Pending(holder))) continue;
-          // A selected row keeps its window; only the foreground window
-          // takes it, in the walk that selects it.
-          if (rows_[item].selected && desktop_.Exists(holder) && w != foreground) continue;
-          rows_[item].handle_text = text;
-        }
+        unheld.push_back(&s);
+        continue;
       }
-      RefRow& row = rows_[item];
-      row.met = true;
-      row.hidden = !visible || (row.hidden && Pending(w));
-      if (w == foreground) row.selected = true;
+      item = SetCaption(item, s.title);
+      rows_[item].held = true;
+      Settle(rows_[item], s, foreground, known);
+    }
+    // The others: by title.
+    for (const Seen* s : unheld) {
+      int item = Find(s->title);
+      if (item >= 0 && !s->visible && desktop_.Exists(Handle(rows_[item]))) item = -1;
+      if (item < 0) {
+        item = Add(s->title, Text(s->w), !s->visible);
+      } else if (MayTake(rows_[item], *s, foreground)) {
+        rows_[item].handle_text = Text(s->w);
+        item = SetCaption(item, s->title);
+      } else if (SameTitle(rows_[item].caption, s->title)) {
+        continue;  // shares the row of another window with its title
+      } else {
+        item = Add(s->title, Text(s->w), false);
+      }
+      Settle(rows_[item], *s, foreground, known);
     }
     for (auto& r : rows_) {
       if (r.met) continue;
       Hwnd h = Handle(r);
-      r.hidden = desktop_.Exists(h) && (!desktop_.IsVisible(h) || (r.hidden && Pending(h)));
+      if (!desktop_.Exists(h))
+        r.hidden = false;
+      else if (desktop_.IsVisible(h))
+        r.hidden = r.hidden && HidePending(r);
+      else
+        r.hidden = r.ask != platform::kSwShow + 1;
     }
   }
 
@@ -94,19 +108,20 @@ class Reference {
     std::vector<std::pair<Hwnd, int>> calls;
     if (!AnySelected()) return calls;
     // Hide if any selected window is visible, show if all of them are
-    // hidden; with none of them left, as the tag says.
-    // A window asked to hide counts as hidden.
+    // hidden; with none of them left, as the tag says. A hide or a show
+    // asked counts as done.
     bool any_exists = false, any_visible = false;
     for (auto& r : rows_)
       if (r.selected && desktop_.Exists(Handle(r))) {
         any_exists = true;
-        any_visible = any_visible || (desktop_.IsVisible(Handle(r)) && !Pending(Handle(r)));
+        any_visible = any_visible || !CountsHidden(r);
       }
     bool hide = any_exists ? any_visible : tag != 1;
     for (auto& r : rows_)
       if (r.selected && desktop_.Exists(Handle(r))) {
         calls.push_back({Handle(r), hide ? platform::kSwHide : platform::kSwShow});
         r.hidden = hide;
+        r.ask = (hide ? platform::kSwHide : platform::kSwShow) + 1;
       }
     tag = hide ? 1 : 0;
     return calls;
@@ -121,6 +136,7 @@ class Reference {
         if (desktop_.Exists(Handle(r))) {
           calls.push_back({Handle(r), platform::kSwShow});
           r.hidden = false;
+          r.ask = platform::kSwShow + 1;
         }
         r.selected = false;
       }
@@ -130,6 +146,12 @@ class Reference {
   const std::vector<RefRow>& rows() const { return rows_; }
 
  private:
+  struct Seen {
+    Hwnd w;
+    bool visible;
+    std::string title;
+  };
+
   std::string Folded(const std::string& character) const {
     std::string folded;
     SimDesktop::FoldCaseAnsi(character, folded);
@@ -158,14 +180,57 @@ class Reference {
 
   // Rows of one caption stay in the order they were added.
   int Add(const std::string& title, const std::string& text, bool hidden) {
-    std::size_t id = ++added_;
-    rows_.push_back({title, text, false, hidden, false, id});
+    RefRow row;
+    row.caption = title;
+    row.handle_text = text;
+    row.hidden = hidden;
+    row.id = ++added_;
+    rows_.push_back(row);
+    return Sort(row.id);
+  }
+
+  int Sort(std::size_t id) {
     std::stable_sort(rows_.begin(), rows_.end(), [&](const RefRow& a, const RefRow& b) {
-      return CompareAnsi(a.caption.c_str(), b.caption.c_str()) < 0;
+      int order = CompareAnsi(a.caption.c_str(), b.caption.c_str());
+      return order < 0 || (order == 0 && a.id < b.id);
     });
     for (std::size_t i = 0; i < rows_.size(); ++i)
       if (rows_[i].id == id) return static_cast<int>(i);
     return -1;
+  }
+
+  int SetCaption(int item, const std::string& title) {
+    if (rows_[item].caption == title) return item;
+    rows_[item].caption = title;
+    return Sort(rows_[item].id);
+  }
+
+  bool SameTitle(const std::string& caption, const std::string& title) const {
+    return caption.size() == title.size() && StartsWith(caption, title);
+  }
+
+  // A hidden window's row is never taken; a row that reads another live
+  // window's longer title, or that a window held before this walk, is not
+  // shared, but for the foreground window of the same title.
+  bool MayTake(const RefRow& row, const Seen& s, Hwnd foreground) const {
+    Hwnd holder = Handle(row);
+    if (!desktop_.Exists(holder)) return true;
+    if (CountsHidden(row)) return false;
+    bool chosen = s.w == foreground;
+    if (!SameTitle(row.caption, s.title)) return !row.met && (chosen || !row.selected);
+    if (row.held) return chosen;
+    return chosen || !row.selected;
+  }
+
+  void Settle(RefRow& row, const Seen& s, Hwnd foreground, const std::vector<RefRow>& known) {
+    row.met = true;
+    for (const RefRow& k : known)
+      if (k.handle_text == row.handle_text) {
+        row.ask = k.ask;
+        row.hidden = row.hidden || k.hidden;
+      }
+    row.hidden = !s.visible || (row.hidden && HidePending(row));
+    if (s.w == foreground) row.selected = true;
   }
 
   int RowOf(const std::string& text) const {
@@ -176,7 +241,15 @@ class Reference {
 
   bool Marked(Hwnd w) const { return desktop_.GetPropA(w, kHiddenMark) != 0; }
   // Asked to hide, and not yet found hidden by a walk.
-  bool Pending(Hwnd w) const { return Marked(w) && desktop_.GetPropA(w, kHideSeen) == 0; }
+  bool HidePending(const RefRow& r) const {
+    Hwnd w = Handle(r);
+    return Marked(w) && desktop_.GetPropA(w, kHideSeen) == 0 && r.ask == platform::kSwHide + 1;
+  }
+  bool CountsHidden(const RefRow& r) const {
+    if (!desktop_.IsVisible(Handle(r))) return r.ask != platform::kSwShow + 1;
+    return HidePending(r);
+  }
+  static std::string Text(Hwnd w) { return std::to_string(static_cast<unsigned long long>(w)); }
 
   bool AnySelected() const {
     return std::any_of(rows_.begin(), rows_.end(), [](const RefRow& r) { return r.selected; });

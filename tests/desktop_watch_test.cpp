@@ -71,7 +71,7 @@ TEST_F(DesktopWatchTest, ABurstOfChangesToOtherProgramsWindowsCostsOneWalk) {
          d.ShowWindow(later, platform::kSwShow);
        }, {"Editor", "Later", "Mail"}},
       {"a window is retitled", [](SimDesktop& d, Hwnd editor, Hwnd, Hwnd) { d.SetTitle(editor, "Draft"); },
-       {"Draft", "Editor", "Mail"}},
+       {"Draft", "Mail"}},
       {"twenty windows open, are retitled twenty times and close",
        [](SimDesktop& d, Hwnd, Hwnd, Hwnd) {
          std::vector<Hwnd> made;
@@ -248,6 +248,8 @@ TEST_F(DesktopWatchTest, ALongWalkIsReadInSlicesEachFollowedByThreeTimesItsTime)
     }
     desktop.after_get_window = nullptr;
     EXPECT_EQ(read, 2 * slices);
+    // The editor's row reads its new title.
+    std::erase_if(before, [](const std::string& c) { return c.starts_with("Editor"); });
     before.push_back(title);
     std::sort(before.begin(), before.end());
     EXPECT_EQ(Captions(*form), before);

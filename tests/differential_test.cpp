@@ -205,7 +205,10 @@ TEST_P(UnicodeDifferenceTest, EachTitleKeepsItsOwnRowWhereTheCodePageReadsThemAl
 INSTANTIATE_TEST_SUITE_P(
     Unicode, UnicodeDifferenceTest,
     testing::Values(
-        UnicodeCase{"CodePageTitlesAsBefore", {"窗口 a", "窗口 A", "αω x", "ΑΩ"}, {"αω x", "窗口 a"}, {"αω x", "窗口 a"}},
+        // A shared row reads the title of the window it holds; a shorter
+        // title does not take a longer one's row from a live window.
+        UnicodeCase{"CodePageTitlesAsBefore", {"窗口 a", "窗口 A", "αω x", "ΑΩ"}, {"ΑΩ", "αω x", "窗口 A"},
+                    {"ΑΩ", "αω x", "窗口 A"}},
         UnicodeCase{"Korean",
                     {"한국어.txt - Editor", "일본어.txt - Editor"},
                     {"일본어.txt - Editor", "한국어.txt - Editor"},
@@ -216,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"报告-?" "?-?" "?-é.txt", "报告-é", "报告-한글-😀-é.txt"},
                     {"报告-?" "?-?" "?-é.txt", "报告-é"}},
         // "??" begins "?? Party" in the code page only.
-        UnicodeCase{"PrefixOnlyInTheCodePage", {"😀 Party", "??"}, {"??", "😀 Party"}, {"?? Party"}}),
+        UnicodeCase{"PrefixOnlyInTheCodePage", {"😀 Party", "??"}, {"??", "😀 Party"}, {"??", "?? Party"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -105,22 +105,53 @@ TEST_F(EnumerateTest, SameTitleSharesOneRowHoldingTheHandleFurtherBack) {
   EXPECT_EQ(Rows(), (std::vector<Shown>{{"Editor", back, false}}));
 }
 
-TEST_F(EnumerateTest, ShorterTitleTakesOverALongerCaptionButNotTheReverse) {
+// Before, 'Mail' took over the row of the live 'Mailbox - Inbox' window,
+// which then read one title and acted on the other window.
+TEST_F(EnumerateTest, AShorterTitleTakesOverALongerCaptionOnlyOnceItsWindowIsGone) {
   Hwnd inbox = desktop.CreateWindow("Mailbox - Inbox");
   Refresh();
   Hwnd mail = desktop.CreateWindow("Mail");
   desktop.SendToBack(mail);
   Refresh();
-  EXPECT_EQ(Rows(), (std::vector<Shown>{{"Mailbox - Inbox", mail, false}}));
+  Rebuild();
+  EXPECT_EQ(Rows(), (std::vector<Shown>{{"Mail", mail, false}, {"Mailbox - Inbox", inbox, false}}));
 
-  rows.Clear();
   desktop.DestroyWindow(inbox);
   Refresh();
-  inbox = desktop.CreateWindow("Mailbox - Inbox");
+  Hwnd mail2 = desktop.CreateWindow("mail");
   Refresh();
-  // The new row is tried before index 0, so the 'Mail' window, met after
-  // 'Mailbox - Inbox', takes that row over too.
-  EXPECT_EQ(Rows(), (std::vector<Shown>{{"Mail", mail, false}, {"Mailbox - Inbox", mail, false}}));
+  // The closed window's row is taken, and reads the title of the window it holds now.
+  EXPECT_EQ(Rows(), (std::vector<Shown>{{"mail", mail2, false}, {"Mail", mail, false}}));
+}
+
+// Before, a renamed window got a new row and its old row kept holding it.
+TEST_F(EnumerateTest, ARenamedWindowKeepsItsOneRowWhichReadsTheNewTitle) {
+  Hwnd ed = desktop.CreateWindow("Editor");
+  Hwnd mail = desktop.CreateWindow("Mail");
+  Refresh();
+  rows.SetSelected(rows.At(0), true);
+  desktop.SetTitle(ed, "Zebra - Editor");
+  Refresh();
+  EXPECT_EQ(Rows(), (std::vector<Shown>{{"Mail", mail, false}, {"Zebra - Editor", ed, true}}));
+  desktop.SetTitle(ed, "Mail - Editor");  // now a longer title of another window's
+  Refresh();
+  EXPECT_EQ(Rows(), (std::vector<Shown>{{"Mail", mail, false}, {"Mail - Editor", ed, true}}));
+  desktop.SetTitle(ed, "Mail");  // now the same as another's: still its own row
+  Refresh();
+  EXPECT_EQ(Rows(), (std::vector<Shown>{{"Mail", mail, false}, {"Mail", ed, true}}));
+}
+
+TEST_F(EnumerateTest, RenamesInBulkLeaveOneRowPerWindow) {
+  std::vector<Hwnd> windows;
+  for (int i = 0; i < 150; ++i) windows.push_back(desktop.CreateWindow("Window " + std::to_string(i)));
+  Refresh();
+  for (int round = 1; round <= 20; ++round) {
+    for (std::size_t i = 0; i < windows.size(); ++i)
+      desktop.SetTitle(windows[i], "(" + std::to_string(round) + ") Window " + std::to_string(i));
+    Refresh();
+  }
+  ASSERT_EQ(rows.Count(), windows.size());
+  for (std::size_t i = 0; i < rows.Count(); ++i) EXPECT_TRUE(rows.At(i).Caption().starts_with("(20) "));
 }
 
 TEST_F(EnumerateTest, RepaintKeepsRowsOfHiddenAndClosedWindowsAndRebuildDropsThem) {
@@ -214,14 +245,15 @@ TEST_F(EnumerateTest, ForegroundIsSelectedOnlyWhenAskedAndTheFormSelectsNothing)
   EXPECT_EQ(Rows(), (std::vector<Shown>{{"Editor", w, true}}));
 }
 
-TEST_F(EnumerateTest, ForegroundSelectsTheRowItTookOver) {
-  desktop.CreateWindow("Mailbox - Inbox");
+TEST_F(EnumerateTest, ForegroundTakesTheRowOfItsTwinAndSelectsIt) {
+  desktop.CreateWindow("Editor");
   Refresh();
-  Hwnd mail = desktop.CreateWindow("mail");
-  desktop.SendToBack(mail);
-  desktop.SetForeground(mail);
+  Hwnd twin = desktop.CreateWindow("editor");
+  Refresh();  // the row keeps the window it held
+  desktop.SendToBack(twin);
+  desktop.SetForeground(twin);
   SelectCurrent();
-  EXPECT_EQ(Rows(), (std::vector<Shown>{{"Mailbox - Inbox", mail, true}}));
+  EXPECT_EQ(Rows(), (std::vector<Shown>{{"editor", twin, true}}));
 }
 
 TEST_F(EnumerateTest, WalkStartsAtTheFrontEvenWhenTheFormIsBehind) {

@@ -48,6 +48,8 @@ struct Step {
     kExpect,    // rows are `a` (unless null), hidden windows are `b`
     kGrey,      // the rows drawn grey are `a`
     kTag,       // btn3.Tag is `a`
+    kWait,      // `a` milliseconds pass
+    kClosed,    // the rows drawn as closed are `a`
   } op;
   const char* a = "";
   const char* b = "";
@@ -70,6 +72,12 @@ Step Click(const char* caption) { return {Step::kClick, caption}; }
 Step Unclick(const char* caption) { return {Step::kUnclick, caption}; }
 Step Expect(const char* rows, const char* hidden) { return {Step::kExpect, rows, hidden}; }
 Step Tag(const char* tag) { return {Step::kTag, tag}; }
+Step Wait(const char* ms) { return {Step::kWait, ms}; }
+Step Closed(const char* rows) { return {Step::kClosed, rows}; }
+// Long enough for a program that answers to have done what was asked.
+const Step kLater = Wait("1000");
+// Long enough for a program that does not answer to count as hung.
+const Step kMuchLater = Wait("6000");
 const Step kPaint{Step::kPaint}, kRebuild{Step::kRebuild}, kAltS{Step::kAltS}, kAltX{Step::kAltX},
     kAltD{Step::kAltD}, kQuit{Step::kQuit}, kKill{Step::kKill}, kStart{Step::kStart};
 
@@ -79,9 +87,10 @@ struct Script {
 };
 
 const std::vector<Script> kScripts = {
-    {"two same-titled windows share the row of the one further back",
+    // Before: the row went to whichever twin was further back at each walk.
+    {"two same-titled windows share the row of the one further back, which keeps it",
      {Open("one", "Notepad"), Open("two", "Notepad"), kPaint, Expect("Notepad=one", ""),
-      Use("one"), kPaint, Expect("Notepad=two", "")}},
+      Use("one"), kPaint, Expect("Notepad=one", ""), kRebuild, Expect("Notepad=two", "")}},
 
     // Before: the row ended with the back twin, so ALT+X hid the other one.
     {"ALT+S then ALT+X in the front twin hides that one, and after a repaint shows it",
@@ -113,27 +122,43 @@ const std::vector<Script> kScripts = {
 
     {"a window another program hides keeps its row, grey, until it is shown or closed",
      {Open("one", "Notepad"), Open("two", "Notepad"), kPaint, Hide("one"), kPaint, Expect("Notepad=one", "one"),
-      Grey("Notepad=one"), Show("one"), Use("one"), kPaint, Expect("Notepad=two", ""), Grey(""),
-      Hide("two"), kPaint, Expect("Notepad=two", "two"), Close("two"), kPaint, Expect("Notepad=one", "")}},
+      Grey("Notepad=one"), Show("one"), Use("one"), kPaint, Expect("Notepad=one", ""), Grey(""),
+      Hide("one"), kPaint, Expect("Notepad=one", "one"), Close("one"), kPaint, Expect("Notepad=two", ""),
+      Grey(""), Closed("")}},
 
     // Before: the selected row went to whichever twin was further back.
     {"a selected row keeps its window when the twins change places",
      {Open("one", "Notepad"), Open("two", "Notepad"), kPaint, Click("Notepad"), Use("one"), kPaint,
       Expect("Notepad=one*", ""), kAltX, Expect("Notepad=one*", "one")}},
 
-    // Before: "Mail" took the row over and "Mailbox - Inbox" was lost.
-    {"a prefix title leaves a hidden window's row alone and merges as before once it is shown",
+    // Before: "Mail" took the row over and "Mailbox - Inbox" was lost; later
+    // the row read "Mailbox - Inbox" and acted on "Mail".
+    {"a prefix title leaves another window's row alone and gets a row of its own",
      {Open("inbox", "Mailbox - Inbox"), kPaint, Click("Mailbox - Inbox"), kAltX, Open("mail", "Mail"), kPaint,
-      Expect("Mailbox - Inbox=inbox*", "inbox"), kAltX, Expect("Mailbox - Inbox=inbox*", ""),
-      kAltD, kPaint, Expect("Mailbox - Inbox=inbox", ""), Use("inbox"), kPaint,
-      Expect("Mailbox - Inbox=mail", "")}},
+      Expect("Mail=mail, Mailbox - Inbox=inbox*", "inbox"), kAltX, Expect("Mail=mail, Mailbox - Inbox=inbox*", ""),
+      kAltD, kPaint, Use("inbox"), kPaint, Expect("Mail=mail, Mailbox - Inbox=inbox", ""),
+      kRebuild, Expect("Mail=mail, Mailbox - Inbox=inbox", "")}},
 
-    // Before: the new "Notes" window took the selected row and ALT+X hid it.
-    {"after a title change the selected row keeps the window the user chose",
+    {"a prefix title takes over the row of a closed window, which then reads its title",
+     {Open("inbox", "Mailbox - Inbox"), kPaint, Close("inbox"), kPaint, Closed("Mailbox - Inbox"),
+      Open("mail", "Mail"), kPaint, Expect("Mail=mail", ""), Closed("")}},
+
+    // Before: the old row kept the renamed window under its old title.
+    {"a renamed window keeps its row, which reads the new title, with its selection",
      {Open("one", "Notes - Editor"), kPaint, Click("Notes - Editor"), Retitle("one", "Draft - Editor"),
-      Open("two", "Notes - Editor"), kPaint, Expect("Draft - Editor=one, Notes - Editor=one*", ""),
-      kAltX, Expect("Draft - Editor=one, Notes - Editor=one*", "one"), kAltX, kAltD, kPaint,
-      Expect("Draft - Editor=one, Notes - Editor=two", "")}},
+      Open("two", "Notes - Editor"), kPaint, Expect("Draft - Editor=one*, Notes - Editor=two", ""),
+      kAltX, Expect("Draft - Editor=one*, Notes - Editor=two", "one"), Retitle("one", "A draft"), kPaint,
+      Expect("A draft=one*, Notes - Editor=two", "one"), Grey("A draft=one"), kAltX, kAltD, kPaint,
+      Expect("A draft=one, Notes - Editor=two", "")}},
+
+    {"a rename and ALT+S in the renamed window select its one row",
+     {Open("ed", "Editor"), Open("mail", "Mail"), kPaint, Retitle("ed", "Editor *"), Use("ed"), kAltS,
+      Expect("Editor *=ed*, Mail=mail", "")}},
+
+    {"a closed window's row looks closed and keeps its title, and ALT+X does nothing",
+     {Open("ed", "Editor"), Open("mail", "Mail"), kPaint, Click("Editor"), Close("ed"), kPaint,
+      Closed("Editor"), Expect("Editor=ed*, Mail=mail", ""), kAltX, Closed("Editor"), Click("Mail"), kAltX,
+      Expect(nullptr, "mail"), Closed("Editor"), Grey("Mail=mail")}},
 
     // Before: the first ALT+X after ALT+D only flipped the toggle.
     {"ALT+D then ALT+X hides at once",
@@ -197,6 +222,25 @@ const std::vector<Script> kScripts = {
       kAltX, Expect("Editor=ed*, Frozen=fz*", "ed"), Tag("1"), Grey("Editor=ed, Frozen=fz"), kPaint,
       Grey("Editor=ed, Frozen=fz"), kAltX, Expect(nullptr, ""), Tag("0"), Grey(""), kAltX, Tag("1"),
       Expect(nullptr, "ed"), Wake("fz"), Expect(nullptr, "ed fz"), kAltX, Tag("0"), Expect(nullptr, "")}},
+
+    // Before: the first ALT+X only showed it again, as its hide had not been seen done.
+    {"a window its own program shows again before any refresh is hidden by the next ALT+X",
+     {Open("ed", "Editor"), kPaint, Click("Editor"), kAltX, kLater, Show("ed"), kAltX, Expect("Editor=ed*", "ed"),
+      Tag("1"), kLater, Show("ed"), kPaint, Grey(""), kAltX, Expect("Editor=ed*", "ed"), Grey("Editor=ed")}},
+
+    {"a hide on its way to a program that does not answer still counts as hidden when it hangs for long",
+     {Open("ed", "Editor"), kPaint, Click("Editor"), Hang("ed"), kAltX, kMuchLater, kPaint, Grey("Editor=ed"),
+      kRebuild, Grey("Editor=ed"), Click("Editor"), kAltX, Tag("0"), Wake("ed"), Expect(nullptr, "")}},
+
+    // Before: a rebuild drew the row as shown while its hide was still on its way.
+    {"a rebuild keeps a pending hide grey",
+     {Open("ed", "Editor"), kPaint, Click("Editor"), Hang("ed"), kAltX, kRebuild, Grey("Editor=ed"),
+      Expect("Editor=ed", ""), Wake("ed"), Expect(nullptr, "ed")}},
+
+    // Before: a show on its way counted as hidden, so the next ALT+X showed again.
+    {"a show on its way counts as shown, also across a refresh",
+     {Open("ed", "Editor"), kPaint, Click("Editor"), kAltX, kPaint, Hang("ed"), kAltX, Tag("0"), kPaint,
+      Grey(""), kAltX, Tag("1"), Wake("ed"), Expect(nullptr, "ed"), Grey("Editor=ed")}},
 
     // Before: ALT+X hid the new window that had been given the closed one's handle.
     {"a row acts only on the window it took: a handle given to another window counts as closed",
@@ -270,6 +314,8 @@ class SameTitleTest : public testing::Test {
         EXPECT_EQ(Hidden(), s.b);
         break;
       case Step::kTag: EXPECT_EQ(std::to_string(form->btn3.Tag), s.a); break;
+      case Step::kWait: desktop->Elapse(static_cast<std::uint32_t>(std::stoul(s.a))); break;
+      case Step::kClosed: EXPECT_EQ(ClosedRows(), s.a); break;
     }
   }
 
@@ -332,6 +378,13 @@ class SameTitleTest : public testing::Test {
     }
     return out;
   }
+  std::string ClosedRows() const {
+    std::string out;
+    auto& items = form->lv1.Items;
+    for (std::size_t i = 0; i < items.Count(); ++i)
+      if (items.At(i).Closed()) out += (out.empty() ? "" : ", ") + items.At(i).Caption();
+    return out;
+  }
   std::string Hidden() const {
     std::string out;
     for (Hwnd h : order)
@@ -349,6 +402,25 @@ TEST_F(SameTitleTest, AHiddenWindowKeepsItsRowAndAltXActsOnTheChosenWindow) {
   for (const auto& script : kScripts) {
     SCOPED_TRACE(script.name);
     Run(script);
+  }
+}
+
+// Before: a burst of presses faster than the window's program answers lost
+// count, as a hide or show on its way was read from the window as it was.
+TEST_F(SameTitleTest, ABurstOfAltXFasterThanTheProgramAnswersKeepsItsCount) {
+  for (int presses : {100, 101}) {
+    SCOPED_TRACE(presses);
+    std::vector<Step> steps = {Open("ed", "Editor"), kPaint, Click("Editor"), Hang("ed")};
+    // The program takes its messages now and then, between presses.
+    for (int i = 0; i < presses; ++i) {
+      steps.push_back(kAltX);
+      if (i % 3 == 2) steps.insert(steps.end(), {Wake("ed"), Hang("ed")});
+    }
+    steps.push_back(Wake("ed"));
+    steps.push_back(Expect("Editor=ed*", presses % 2 ? "ed" : ""));
+    steps.push_back(kPaint);
+    steps.push_back(::Grey(presses % 2 ? "Editor=ed" : ""));
+    Run({"burst", steps});
   }
 }
 

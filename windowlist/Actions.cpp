@@ -1,6 +1,5 @@
 #include "windowlist/Actions.h"
 
-#include "windowlist/HandleText.h"
 #include "windowlist/Mark.h"
 
 namespace windowlist {
@@ -8,17 +7,17 @@ namespace windowlist {
 namespace {
 
 // The toggle follows what the user sees: it hides the selection if any of
-// its windows is visible and shows it if all of them are hidden, a window
-// asked to hide counting as hidden. Only when none of them exists any more
-// does the tag decide, as it always did.
+// its windows is visible and shows it if all of them are hidden, a hide or
+// show on its way counting as done, so that presses faster than a program
+// answers keep their count. Only when none of them exists any more does the
+// tag decide, as it always did.
 bool ShouldHide(platform::WindowSystem& ws, WindowList& rows, int tag) {
   bool any_exists = false;
   const std::size_t n = rows.Count();
   for (std::size_t i = 0; i < n; ++i) {
     Row& row = rows.At(i);
     if (!row.Selected() || !HoldsItsWindow(ws, row)) continue;
-    platform::Hwnd hwnd = HandleOf(row.HandleText());
-    if (!CountsHidden(ws, hwnd, ws.GetWindowStyle(hwnd))) return true;
+    if (!CountsHidden(ws, row)) return true;
     any_exists = true;
   }
   return any_exists ? false : tag != 1;
@@ -26,12 +25,16 @@ bool ShouldHide(platform::WindowSystem& ws, WindowList& rows, int tag) {
 
 // A row whose window is gone acts on nothing, even if its handle now names another window.
 void Act(platform::WindowSystem& ws, WindowList& rows, Row& row, bool hide, platform::Hwnd& cur_wnd) {
-  if (!HoldsItsWindow(ws, row)) return;
-  cur_wnd = HandleOf(row.HandleText());
+  if (!HoldsItsWindow(ws, row)) {
+    rows.SetClosed(row, true);
+    return;
+  }
+  cur_wnd = row.Handle();
   if (hide)
     HideMarked(ws, cur_wnd);
   else
     ShowUnmarked(ws, cur_wnd);
+  rows.SetAsk(row, Ask{hide ? Ask::kHide : Ask::kShow, ws.TickCount()});
   rows.SetHidden(row, hide);
 }
 

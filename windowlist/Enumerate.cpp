@@ -14,46 +14,54 @@ namespace {
 // Only its row can show a hidden window again, so no other window may take
 // that row while the window is hidden or asked to hide.
 bool HoldsHiddenWindow(platform::WindowSystem& ws, const Row& row) {
-  if (!HoldsItsWindow(ws, row)) return false;
-  platform::Hwnd holder = HandleOf(row.HandleText());
-  return CountsHidden(ws, holder, ws.GetWindowStyle(holder));
+  return HoldsItsWindow(ws, row) && CountsHidden(ws, row);
 }
 
-// Whether a visible window may take over row, which holds another window. A
-// selected row keeps the window the user chose to act on, but the foreground
-// window takes its row in the walk that selects it; from then on the row is
-// selected and keeps it for the rest of that walk.
-bool MayTake(platform::WindowSystem& ws, const Row& row, platform::Hwnd hwnd, platform::Hwnd foreground) {
-  if (HoldsHiddenWindow(ws, row)) return false;
-  return hwnd == foreground || !(row.Selected() && HoldsItsWindow(ws, row));
+// The row that held the window before this walk: the same handle and the
+// same owner, whatever its title is now. A row that still reads the
+// window's title is taken at its word, as it always was; the owner is asked
+// only of a window whose title changed.
+Row* RowHolding(platform::WindowSystem& ws, const WindowList& rows, const Seen& seen) {
+  Row* same_title = nullptr;
+  bool any = false;
+  rows.ForEachWithHandle(seen.hwnd, [&](Row& row) {
+    any = true;
+    if (row.Caption() == seen.title) same_title = &row;
+  });
+  if (same_title || !any) return same_title;
+  platform::ThreadId owner = ws.GetWindowThreadId(seen.hwnd);
+  Row* holding = nullptr;
+  rows.ForEachWithHandle(seen.hwnd, [&](Row& row) {
+    if (owner != 0 && row.Owner() == owner) holding = &row;
+  });
+  return holding;
 }
 
-Row* RowHolding(WindowList& rows, const std::string& handle_text) {
-  for (std::size_t i = 0; i < rows.Count(); ++i)
-    if (rows.At(i).HandleText() == handle_text) return &rows.At(i);
-  return nullptr;
-}
-
-// The row a marked hidden window keeps: it never takes a live window's row
-// (a visible one can be chosen again at any time, a hidden one only through
-// its row), so where one holds the row its title finds, it has one of its own.
-Row& RowForHidden(platform::WindowSystem& ws, WindowList& rows, Row& found, std::string_view title,
-                  std::string handle_text, platform::ThreadId owner) {
-  if (!HoldsItsWindow(ws, found)) {
-    rows.SetHandleText(found, std::move(handle_text), owner);
-    return found;
-  }
-  if (Row* own = RowHolding(rows, handle_text)) {
-    rows.SetHandleText(*own, std::move(handle_text), owner);
-    return *own;
-  }
-  return rows.Add(title, std::move(handle_text), owner, true);
+// Whether a window that no row holds may take found, the row its title
+// finds. A row whose window is gone is free. A hidden window's row is
+// never taken: only it can show the window again. A row that reads another
+// live window's longer title is not shared (the window gets a row of its
+// own), nor is one a window already holds in this walk: a row never jumps
+// between two windows from one walk to the next. Of windows with the same
+// title that no row held, the one met later takes the row, and a selected
+// row keeps the window the user chose, unless the foreground window is
+// being selected.
+bool MayTake(platform::WindowSystem& ws, const WindowList& rows, const Row& found, const Seen& seen,
+             platform::Hwnd foreground, bool held_before) {
+  if (!HoldsItsWindow(ws, found)) return true;
+  if (HoldsHiddenWindow(ws, found)) return false;
+  bool chosen = seen.hwnd == foreground;
+  if (!rows.SameTitle(found, seen.title)) return !rows.MetThisWalk(found) && (chosen || !found.Selected());
+  if (held_before) return chosen;
+  return chosen || !found.Selected();
 }
 
 // What the rows cleared by a rebuild recorded of their windows.
 struct Known {
   std::string caption;
   platform::ThreadId owner;
+  bool hidden;
+  Ask ask;
 };
 using Owners = std::unordered_map<platform::Hwnd, Known>;
 
@@ -61,13 +69,12 @@ using Owners = std::unordered_map<platform::Hwnd, Known>;
 // with the handle and the title its row had keeps the owner the row
 // recorded, as a refresh keeps it for a row it leaves where it is, rather
 // than asking the window system once more for every window.
-platform::ThreadId OwnerOf(platform::WindowSystem& ws, platform::Hwnd hwnd, bool visible, std::string_view title,
-                           const Owners& known) {
-  if (visible) {
-    auto it = known.find(hwnd);
-    if (it != known.end() && it->second.caption == title) return it->second.owner;
+platform::ThreadId OwnerOf(platform::WindowSystem& ws, const Seen& seen, const Owners& known) {
+  if (seen.visible) {
+    auto it = known.find(seen.hwnd);
+    if (it != known.end() && it->second.caption == seen.title) return it->second.owner;
   }
-  return ws.GetWindowThreadId(hwnd);
+  return ws.GetWindowThreadId(seen.hwnd);
 }
 
 Owners OwnersOf(const WindowList& rows) {
@@ -75,28 +82,43 @@ Owners OwnersOf(const WindowList& rows) {
   owners.reserve(rows.Count());
   for (std::size_t i = 0; i < rows.Count(); ++i) {
     const Row& row = rows.At(i);
-    if (row.Owner() != 0) owners.emplace(HandleOf(row.HandleText()), Known{row.Caption(), row.Owner()});
+    if (row.Owner() != 0) owners.emplace(row.Handle(), Known{row.Caption(), row.Owner(), row.Hidden(), row.LastAsk()});
   }
   return owners;
 }
 
-// The row that holds hwnd after the merge, or nullptr if it is left out
-// (until its row is free again).
-Row* Merge(platform::WindowSystem& ws, WindowList& rows, platform::Hwnd hwnd, bool visible, std::string_view title,
-           platform::Hwnd foreground, const Owners& known) {
-  std::string handle_text = HandleText(hwnd);
-  Row* row = rows.Find(title);
-  if (!row) return &rows.Add(title, std::move(handle_text), OwnerOf(ws, hwnd, visible, title, known), !visible);
-  if (row->HandleText() == handle_text) {
-    // The same handle may name a new window now; asked only where it matters.
-    if (!visible || row->Selected() || hwnd == foreground)
-      rows.SetHandleText(*row, std::move(handle_text), ws.GetWindowThreadId(hwnd));
-    return row;
+// The window takes found: the row now reads its title.
+Row& Take(platform::WindowSystem& ws, WindowList& rows, Row& found, const Seen& seen) {
+  rows.SetHandleText(found, HandleText(seen.hwnd), ws.GetWindowThreadId(seen.hwnd));
+  rows.SetCaption(found, seen.title);
+  return found;
+}
+
+// The row for a window that no row held before this walk, or nullptr if it
+// is left out: it shares the row of another window with its title.
+Row* Place(platform::WindowSystem& ws, WindowList& rows, const Seen& seen, platform::Hwnd foreground,
+           const Owners& known, const std::unordered_set<const Row*>& held) {
+  Row* found = rows.Find(seen.title);
+  if (found && !seen.visible) {
+    // A marked hidden window takes no live window's row: a visible one can
+    // be chosen again at any time, a hidden one only through its row.
+    if (!HoldsItsWindow(ws, *found)) return &Take(ws, rows, *found, seen);
+    found = nullptr;
   }
-  if (!visible) return &RowForHidden(ws, rows, *row, title, std::move(handle_text), ws.GetWindowThreadId(hwnd));
-  if (!MayTake(ws, *row, hwnd, foreground)) return nullptr;
-  rows.SetHandleText(*row, std::move(handle_text), ws.GetWindowThreadId(hwnd));
-  return row;
+  if (!found) return &rows.Add(seen.title, HandleText(seen.hwnd), OwnerOf(ws, seen, known), !seen.visible);
+  if (MayTake(ws, rows, *found, seen, foreground, held.count(found) != 0)) return &Take(ws, rows, *found, seen);
+  if (rows.SameTitle(*found, seen.title)) return nullptr;
+  return &rows.Add(seen.title, HandleText(seen.hwnd), ws.GetWindowThreadId(seen.hwnd), false);
+}
+
+// The window keeps the row that held it, under its title now. The same
+// handle may name a new window of the same title: asked only where it matters.
+void Keep(platform::WindowSystem& ws, WindowList& rows, Row& row, const Seen& seen, platform::Hwnd foreground) {
+  if (row.Caption() != seen.title) {
+    rows.SetCaption(row, seen.title);
+  } else if (!seen.visible || row.Selected() || seen.hwnd == foreground) {
+    rows.SetHandleText(row, HandleText(seen.hwnd), ws.GetWindowThreadId(seen.hwnd));
+  }
 }
 
 // A qualifying window is listed, and so is one that would qualify but for
@@ -114,20 +136,25 @@ bool Read(platform::WindowSystem& ws, platform::Hwnd hwnd, Seen& seen) {
   return true;
 }
 
-void Visit(platform::WindowSystem& ws, WindowList& rows, const Seen& seen, platform::Hwnd foreground,
-           const Owners& known, Row*& cur_item) {
-  Row* row = Merge(ws, rows, seen.hwnd, seen.visible, seen.title, foreground, known);
-  if (!row) return;
-  cur_item = row;
-  rows.Met(*row);
-  rows.SetClosed(*row, false);
+// The row's look and selection, once the window has its row. A rebuild
+// carries over what the cleared row knew of the window's last ask.
+void Settle(platform::WindowSystem& ws, WindowList& rows, Row& row, const Seen& seen, platform::Hwnd foreground,
+            const Owners& known, Row*& cur_item) {
+  cur_item = &row;
+  rows.Met(row);
+  rows.SetClosed(row, false);
+  auto it = known.find(seen.hwnd);
+  if (it != known.end() && it->second.owner == row.Owner()) {
+    rows.SetAsk(row, it->second.ask);
+    if (it->second.hidden) rows.SetHidden(row, true);
+  }
   if (!seen.visible) {
     NoteHidden(ws, seen.hwnd);  // listed hidden: it carries the mark
-    rows.SetHidden(*row, true);
-  } else if (row->Hidden()) {
-    rows.SetHidden(*row, StillHiding(ws, seen.hwnd));
+    rows.SetHidden(row, true);
+  } else if (row.Hidden()) {
+    rows.SetHidden(row, StillHiding(ws, row));
   }
-  if (seen.hwnd == foreground) rows.SetSelected(*row, true);
+  if (seen.hwnd == foreground) rows.SetSelected(row, true);
 }
 
 // Rows whose window the walk did not meet: hidden by another program,
@@ -140,9 +167,8 @@ void LookAtUnmet(platform::WindowSystem& ws, WindowList& rows) {
     bool holds = HoldsItsWindow(ws, row);
     rows.SetClosed(row, !holds);
     if (holds) {
-      platform::Hwnd hwnd = HandleOf(row.HandleText());
-      std::uint32_t style = ws.GetWindowStyle(hwnd);
-      hidden = (style & platform::kWsVisible) == 0 || (row.Hidden() && HidePending(ws, hwnd));
+      bool visible = (ws.GetWindowStyle(row.Handle()) & platform::kWsVisible) != 0;
+      hidden = visible ? row.Hidden() && HidePending(ws, row) : !ShowPending(ws, row);
     }
     rows.SetHidden(row, hidden);
   }
@@ -182,6 +208,8 @@ bool DesktopReading::Read(platform::WindowSystem& ws, std::uint32_t budget_ms) {
   return true;
 }
 
+// Windows that rows hold keep them first; only then does the title decide
+// for the others, so a renamed window never leaves its row behind.
 void DesktopReading::MergeInto(platform::WindowSystem& ws, WindowList& rows, platform::Hwnd& cur_wnd,
                                Row*& cur_item, bool clear_first, platform::Hwnd foreground) const {
   WindowList::Update update(rows);
@@ -192,7 +220,21 @@ void DesktopReading::MergeInto(platform::WindowSystem& ws, WindowList& rows, pla
     cur_item = nullptr;
   }
   rows.BeginWalk();
-  for (const Seen& seen : read_) Visit(ws, rows, seen, foreground, known, cur_item);
+  std::vector<const Seen*> unheld;
+  std::unordered_set<const Row*> held;
+  for (const Seen& seen : read_) {
+    Row* row = RowHolding(ws, rows, seen);
+    if (!row || rows.MetThisWalk(*row)) {
+      unheld.push_back(&seen);
+      continue;
+    }
+    Keep(ws, rows, *row, seen, foreground);
+    held.insert(row);
+    Settle(ws, rows, *row, seen, foreground, known, cur_item);
+  }
+  for (const Seen* seen : unheld)
+    if (Row* row = Place(ws, rows, *seen, foreground, known, held))
+      Settle(ws, rows, *row, *seen, foreground, known, cur_item);
   cur_wnd = 0;
   LookAtUnmet(ws, rows);
 }

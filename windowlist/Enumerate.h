@@ -17,16 +17,19 @@ inline bool Qualifies(std::uint32_t style) {
 }
 
 // Walks from the front window to the back and merges every qualifying,
-// titled window into rows: a window takes the first row whose caption begins
-// with its title, or gets a row of its own. A hidden window that carries the
-// mark (a copy of the program hid it) is listed too, and never takes the row
-// of another live window: it gets one of its own. A row that holds a hidden
-// window, or is selected and holds another live window, is not taken; with
+// titled window into rows. A window that a row already holds (the same
+// handle and owner) keeps that row, which takes its title if it changed.
+// Any other window takes the first row whose caption begins with its title,
+// and the row then reads its title, or gets a row of its own. A hidden
+// window that carries the mark (a copy of the program hid it) is listed
+// too, and never takes the row of another live window. A row that holds a
+// hidden window, another live window with a longer title, a window met in
+// this walk or, if selected, another live window is not taken; with
 // select_foreground the foreground window takes its row even if selected,
-// and selects it. Every row's look (hidden or not) is brought up to date.
-// The walk leaves cur_wnd at 0, past the last window, and in cur_item the
-// last row a window merged into, if any; nothing reads them afterwards. The
-// walk ends even if the Z order changes.
+// and selects it. Every row's look (hidden, closed or not) is brought up to
+// date. The walk leaves cur_wnd at 0, past the last window, and in cur_item
+// the last row a window merged into, if any; nothing reads them afterwards.
+// The walk ends even if the Z order changes.
 void ListWindows(platform::WindowSystem& ws, platform::Hwnd form, WindowList& rows,
                  platform::Hwnd& cur_wnd, Row*& cur_item, bool clear_first, bool select_foreground);
 

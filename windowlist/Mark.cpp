@@ -1,40 +1,58 @@
 #include "windowlist/Mark.h"
 
-#include "windowlist/HandleText.h"
-
 namespace windowlist {
 
 bool IsMarked(platform::WindowSystem& ws, platform::Hwnd hwnd) { return ws.GetPropA(hwnd, kHiddenMark) != 0; }
 
 namespace {
+
 void Unmark(platform::WindowSystem& ws, platform::Hwnd hwnd) {
   ws.RemovePropA(hwnd, kHiddenMark);
   ws.RemovePropA(hwnd, kHideSeen);
 }
-}  // namespace
 
-bool HidePending(platform::WindowSystem& ws, platform::Hwnd hwnd) {
-  return IsMarked(ws, hwnd) && ws.GetPropA(hwnd, kHideSeen) == 0;
+bool AskedLately(platform::WindowSystem& ws, const Row& row, Ask::Kind kind) {
+  return row.LastAsk().kind == kind && ws.TickCount() - row.LastAsk().at < kAskStandsMs;
 }
 
+}  // namespace
+
 bool HoldsItsWindow(platform::WindowSystem& ws, const Row& row) {
-  platform::ThreadId owner = ws.GetWindowThreadId(HandleOf(row.HandleText()));
+  platform::ThreadId owner = ws.GetWindowThreadId(row.Handle());
   return owner != 0 && owner == row.Owner();
 }
 
-bool CountsHidden(platform::WindowSystem& ws, platform::Hwnd hwnd, std::uint32_t style) {
-  return (style & platform::kWsVisible) == 0 || HidePending(ws, hwnd);
+// Another copy's hide has no ask in this row: only a hung program keeps it pending.
+bool HidePending(platform::WindowSystem& ws, const Row& row) {
+  platform::Hwnd hwnd = row.Handle();
+  if (!IsMarked(ws, hwnd) || ws.GetPropA(hwnd, kHideSeen) != 0) return false;
+  return AskedLately(ws, row, Ask::kHide) || ws.IsHungAppWindow(hwnd);
+}
+
+bool ShowPending(platform::WindowSystem& ws, const Row& row) {
+  if (row.LastAsk().kind != Ask::kShow) return false;
+  return AskedLately(ws, row, Ask::kShow) || ws.IsHungAppWindow(row.Handle());
+}
+
+bool CountsHidden(platform::WindowSystem& ws, const Row& row) {
+  if ((ws.GetWindowStyle(row.Handle()) & platform::kWsVisible) == 0) return !ShowPending(ws, row);
+  return HidePending(ws, row);
 }
 
 void NoteHidden(platform::WindowSystem& ws, platform::Hwnd hwnd) {
   if (ws.GetPropA(hwnd, kHideSeen) == 0) ws.SetPropA(hwnd, kHideSeen, 1);
 }
 
-bool StillHiding(platform::WindowSystem& ws, platform::Hwnd hwnd) {
+// A marked window neither pending nor found hidden keeps its mark: a busy
+// program may still carry the hide out, and then the mark lists it.
+bool StillHiding(platform::WindowSystem& ws, const Row& row) {
+  platform::Hwnd hwnd = row.Handle();
   if (!IsMarked(ws, hwnd)) return false;
-  if (ws.GetPropA(hwnd, kHideSeen) == 0) return true;
-  Unmark(ws, hwnd);
-  return false;
+  if (ws.GetPropA(hwnd, kHideSeen) != 0) {
+    Unmark(ws, hwnd);
+    return false;
+  }
+  return AskedLately(ws, row, Ask::kHide) || ws.IsHungAppWindow(hwnd);
 }
 
 // Set only where it is missing: replacing a property need not give back

@@ -15,25 +15,34 @@ inline constexpr char kHiddenMark[] = "OrvexaHidden";
 // Beside the mark once a walk found the window hidden: the hide took effect,
 // and a marked window visible after that was shown again by someone else.
 inline constexpr char kHideSeen[] = "OrvexaHideSeen";
+// A program that answers carries out a posted hide or show well within
+// this; until then the ask stands for what the window will be.
+inline constexpr std::uint32_t kAskStandsMs = 500;
 
 bool IsMarked(platform::WindowSystem& ws, platform::Hwnd hwnd);
-// Marked, and not yet found hidden: a hide was asked that has not happened.
-bool HidePending(platform::WindowSystem& ws, platform::Hwnd hwnd);
 
 // The row's handle still names the window it took: one of the same thread.
 // A handle closed, or given to another program's window, counts as closed.
 bool HoldsItsWindow(platform::WindowSystem& ws, const Row& row);
 
-// A window this program asked to hide counts as hidden even while it is
-// still visible: a hung program hides it when it answers again, or never.
-bool CountsHidden(platform::WindowSystem& ws, platform::Hwnd hwnd, std::uint32_t style);
+// A hide asked of the row's window has not happened yet: it is marked, no
+// walk has found it hidden, and the ask is recent or its program does not
+// answer. A marked window visible otherwise was shown again by its program.
+bool HidePending(platform::WindowSystem& ws, const Row& row);
+// A show this program asked of the row's window has not happened yet.
+bool ShowPending(platform::WindowSystem& ws, const Row& row);
+
+// What the user will see of the row's window once what was asked of it has
+// happened: a hide on its way counts as hidden, a show on its way as shown.
+bool CountsHidden(platform::WindowSystem& ws, const Row& row);
 
 // A walk found a marked window hidden.
 void NoteHidden(platform::WindowSystem& ws, platform::Hwnd hwnd);
-// A walk found a window visible whose row shows it hidden: true while the
-// hide is pending. One that was found hidden before was shown again by
-// someone else: it is no longer this program's to show, and loses its marks.
-bool StillHiding(platform::WindowSystem& ws, platform::Hwnd hwnd);
+// A walk found the row's window visible while the row shows it hidden: true
+// while the hide is pending. One that was found hidden before was shown
+// again by someone else: it is no longer this program's to show, and loses
+// its marks.
+bool StillHiding(platform::WindowSystem& ws, const Row& row);
 
 // Marks, then hides: a copy that ends in between leaves a marked window it
 // can list again. A window that refuses the mark is hidden all the same.

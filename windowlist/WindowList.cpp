@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "windowlist/HandleText.h"
+
 namespace windowlist {
 
 // Display order: by sort key, equal keys in the order added.
@@ -15,6 +17,7 @@ void WindowList::Clear() {
   changes_.clear();  // their rows go now
   rows_.clear();
   by_folded_.clear();
+  by_handle_.clear();
   sel_count_ = 0;
   reordered_ = true;
   Flush();
@@ -29,7 +32,6 @@ std::size_t WindowList::IndexOf(const Row& row) const {
 Row& WindowList::Add(std::string_view title, std::string handle_text, platform::ThreadId owner, bool hidden) {
   auto row = std::make_unique<Row>();
   row->caption_ = title;
-  row->handle_text_ = std::move(handle_text);
   row->owner_ = owner;
   row->hidden_ = hidden;
   rules_.SortKey(row->caption_, row->sort_key_);
@@ -40,12 +42,51 @@ Row& WindowList::Add(std::string_view title, std::string handle_text, platform::
   auto place = std::upper_bound(rows_.begin(), rows_.end(), added,
                                 [](const Row& x, const std::unique_ptr<Row>& r) { return Before(x, *r); });
   rows_.insert(place, std::move(row));
-  auto folded_place = std::upper_bound(by_folded_.begin(), by_folded_.end(), added.folded_,
-                                       [](const std::string& f, const Row* r) { return f < r->folded_; });
-  by_folded_.insert(folded_place, &added);
+  Place(added);
+  SetHandle(added, std::move(handle_text));
   reordered_ = true;
   Flush();
   return added;
+}
+
+// Into by_folded_, after the rows with the same folded caption.
+void WindowList::Place(Row& row) {
+  auto place = std::upper_bound(by_folded_.begin(), by_folded_.end(), row.folded_,
+                                [](const std::string& f, const Row* r) { return f < r->folded_; });
+  by_folded_.insert(place, &row);
+}
+
+void WindowList::Unplace(Row& row) { by_folded_.erase(std::find(by_folded_.begin(), by_folded_.end(), &row)); }
+
+void WindowList::SetHandle(Row& row, std::string text) {
+  if (!row.handle_text_.empty()) {
+    auto [first, last] = by_handle_.equal_range(row.hwnd_);
+    for (auto it = first; it != last; ++it)
+      if (it->second == &row) {
+        by_handle_.erase(it);
+        break;
+      }
+  }
+  row.handle_text_ = std::move(text);
+  row.hwnd_ = HandleOf(row.handle_text_);
+  by_handle_.emplace(row.hwnd_, &row);
+}
+
+void WindowList::SetCaption(Row& row, std::string_view caption) {
+  if (row.caption_ == caption) return;
+  auto at = rows_.begin() + static_cast<std::ptrdiff_t>(IndexOf(row));
+  std::unique_ptr<Row> moving = std::move(*at);
+  rows_.erase(at);
+  Unplace(row);
+  row.caption_ = caption;
+  rules_.SortKey(row.caption_, row.sort_key_);
+  rules_.FoldCase(caption, row.folded_);
+  auto place = std::upper_bound(rows_.begin(), rows_.end(), row,
+                                [](const Row& x, const std::unique_ptr<Row>& r) { return Before(x, *r); });
+  rows_.insert(place, std::move(moving));
+  Place(row);
+  reordered_ = true;
+  Flush();
 }
 
 // The captions that begin with the title sit together in by_folded_; of
@@ -69,11 +110,16 @@ Row* WindowList::Find(std::string_view title) const {
   return (second && first == rows_.front().get()) ? second : first;
 }
 
+bool WindowList::SameTitle(const Row& row, std::string_view title) const {
+  rules_.FoldCase(title, fold_buffer_);
+  return fold_buffer_ == row.folded_;
+}
+
 void WindowList::SetHandleText(Row& row, std::string text, platform::ThreadId owner) {
   row.owner_ = owner;  // not shown: nothing to redraw
   if (row.handle_text_ == text) return;
   Remember(row);
-  row.handle_text_ = std::move(text);
+  SetHandle(row, std::move(text));
   Flush();
 }
 

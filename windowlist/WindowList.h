@@ -7,16 +7,26 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/WindowSystem.h"
 
 namespace windowlist {
 
+// What the program last asked of a row's window, and when: until the
+// window's program has had time to carry it out, the ask stands for it.
+struct Ask {
+  enum Kind { kNone, kHide, kShow };
+  Kind kind = kNone;
+  std::uint32_t at = 0;  // TickCount
+};
+
 class Row {
  public:
   const std::string& Caption() const { return caption_; }
   const std::string& HandleText() const { return handle_text_; }
+  platform::Hwnd Handle() const { return hwnd_; }
   // The thread that owned the window when the row took it; 0 if unknown.
   platform::ThreadId Owner() const { return owner_; }
   bool Selected() const { return selected_; }
@@ -25,12 +35,15 @@ class Row {
   // Its window is gone (or its handle names another program's window now):
   // the row acts on nothing.
   bool Closed() const { return closed_; }
+  const windowlist::Ask& LastAsk() const { return ask_; }
 
  private:
   friend class WindowList;
   std::string caption_;
   std::string handle_text_;
+  platform::Hwnd hwnd_ = 0;  // the handle text's value
   platform::ThreadId owner_ = 0;
+  windowlist::Ask ask_;
   bool selected_ = false;
   bool hidden_ = false;
   bool closed_ = false;
@@ -65,8 +78,20 @@ class WindowList {
   // First row, from index 1 to the last and then index 0, whose caption
   // begins with title regardless of letter case; nullptr if none.
   Row* Find(std::string_view title) const;
+  // The row's caption is the title, regardless of letter case.
+  bool SameTitle(const Row& row, std::string_view title) const;
   // The row takes another window (or the same handle, now another's).
   void SetHandleText(Row& row, std::string text, platform::ThreadId owner = 0);
+  // Its window's title changed: the list is sorted again.
+  void SetCaption(Row& row, std::string_view caption);
+  // The rows whose handle is hwnd: one holds the window, others the closed
+  // windows that had the handle before.
+  template <class Visit>
+  void ForEachWithHandle(platform::Hwnd hwnd, Visit visit) const {
+    auto [first, last] = by_handle_.equal_range(hwnd);
+    for (auto it = first; it != last; ++it) visit(*it->second);
+  }
+  void SetAsk(Row& row, Ask ask) { row.ask_ = ask; }  // not shown: nothing to redraw
   void SetSelected(Row& row, bool selected);
   void SetHidden(Row& row, bool hidden);
   void SetClosed(Row& row, bool closed);
@@ -103,6 +128,9 @@ class WindowList {
   };
 
   static bool Before(const Row& a, const Row& b);
+  void Place(Row& row);
+  void Unplace(Row& row);
+  void SetHandle(Row& row, std::string text);
   void EndUpdate();
   void Remember(Row& row);
   void Flush();
@@ -110,6 +138,7 @@ class WindowList {
   const platform::TextRules& rules_;
   std::vector<std::unique_ptr<Row>> rows_;  // in display order
   std::vector<Row*> by_folded_;             // by folded caption, as bytes
+  std::unordered_multimap<platform::Hwnd, Row*> by_handle_;
   std::uint64_t added_ = 0;
   std::uint64_t walk_ = 0;
   std::size_t sel_count_ = 0;
