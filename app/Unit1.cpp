@@ -103,6 +103,7 @@ void TForm1::FormDesktopChange(vcl::TObject*) {
 void TForm1::FormClose(vcl::TObject*, vcl::TCloseAction&) { HotKeys.Release(); }
 
 void TForm1::btn3Click(vcl::TObject*) {
+  DropReading();
   windowlist::ToggleSelected(platform::Current(), lv1.Items, btn3.Tag, CurWnd);
 }
 
@@ -110,7 +111,18 @@ void TForm1::btn4Click(vcl::TObject*) { ListWindows(true, false); }
 
 void TForm1::btn5Click(vcl::TObject*) { ListWindows(false, true); }
 
-void TForm1::btn6Click(vcl::TObject*) { windowlist::ReleaseSelected(platform::Current(), lv1.Items, CurWnd); }
+void TForm1::btn6Click(vcl::TObject*) {
+  DropReading();
+  windowlist::ReleaseSelected(platform::Current(), lv1.Items, CurWnd);
+}
+
+// What a reading read before an action may be untrue after it (a window
+// read hidden that the action shows): it starts again from the front.
+void TForm1::DropReading() {
+  if (!Reading) return;
+  Reading.reset();
+  DesktopChanged();
+}
 
 void TForm1::ListWindows(bool ClearFirst, bool SelectForeground) {
   Reading.reset();  // this walk sees all it would have seen

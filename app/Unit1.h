@@ -61,6 +61,7 @@ class TForm1 : public vcl::TForm {
   static constexpr std::uint32_t kReadingSliceMs = 25;
 
   void ListWindows(bool ClearFirst, bool SelectForeground);
+  void DropReading();
 };
 
 extern TForm1* Form1;

@@ -291,6 +291,28 @@ TEST_F(DesktopWatchTest, WhatHappensBetweenSlicesLosesNoWindow) {
   }
 }
 
+// Before: the reading merged what it read before the action, and a window
+// ALT+X had shown again was marked as found hidden and drawn grey.
+TEST_F(DesktopWatchTest, AnActionBetweenSlicesIsNotUndoneByWhatTheReadingReadBefore) {
+  for (const char* title : {"Delta", "Gamma", "Beta"}) desktop.CreateWindow(title);
+  Hwnd alpha = desktop.CreateWindow("Alpha");
+  auto form = Start();
+  auto& items = form->lv1.Items;
+  items.SetSelected(items.At(0), true);  // "Alpha"
+  form->btn3.Click();
+  ASSERT_FALSE(desktop.IsVisible(alpha));
+  desktop.after_get_window = [&](Hwnd) { desktop.Elapse(10); };
+  desktop.CreateWindow("Epsilon");
+  vcl::headless::FireTimer(*form, kDelay);  // Epsilon, Alpha (hidden) and Beta
+  ASSERT_TRUE(Due(*form));
+  form->btn3.Click();  // shows Alpha
+  for (int i = 0; Due(*form) && i < 10; ++i) vcl::headless::FireTimer(*form, kDelay);
+  desktop.after_get_window = nullptr;
+  EXPECT_TRUE(desktop.IsVisible(alpha));
+  EXPECT_TRUE(desktop.Props(alpha).empty());
+  EXPECT_FALSE(items.At(0).Hidden());
+}
+
 // A refresh that throws is shown once, not every time the delay would come.
 TEST_F(DesktopWatchTest, ARefreshThatThrowsIsNotRepeated) {
   auto form = Start();

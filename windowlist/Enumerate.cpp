@@ -123,7 +123,7 @@ void Keep(platform::WindowSystem& ws, WindowList& rows, Row& row, const Seen& se
 
 // A qualifying window is listed, and so is one that would qualify but for
 // being hidden, if it carries the mark: a copy of the program hid it.
-bool Read(platform::WindowSystem& ws, platform::Hwnd hwnd, Seen& seen) {
+bool ReadWindow(platform::WindowSystem& ws, platform::Hwnd hwnd, Seen& seen) {
   std::uint32_t style = ws.GetWindowStyle(hwnd);
   bool visible = Qualifies(style);
   if (!visible && !(Qualifies(style | platform::kWsVisible) && IsMarked(ws, hwnd))) return false;
@@ -202,7 +202,7 @@ bool DesktopReading::Read(platform::WindowSystem& ws, std::uint32_t budget_ms) {
     visited_.insert(next);
     last_ = next;
     Seen seen;
-    if (windowlist::Read(ws, next, seen)) read_.push_back(std::move(seen));
+    if (ReadWindow(ws, next, seen)) read_.push_back(std::move(seen));
     if (ws.TickCount() - start >= budget_ms) return false;
   }
   return true;
