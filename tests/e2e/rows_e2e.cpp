@@ -136,7 +136,7 @@ void ShowOnItsThread(void* hwnd) { ShowWindow(static_cast<HWND>(hwnd), SW_SHOW);
 void ReShown(Program& p, TargetThread& targets, Probe& probe) {
   for (bool refresh : {false, true}) {
     Section(refresh ? "hidden, the list refreshed, shown again by its own program, refreshed: the first ALT+X hides it"
-                    : "hidden, shown again by its own program at once: the first ALT+X hides it");
+                    : "hidden, shown again by its own program, no refresh: the first ALT+X hides it");
     const POINT at{660, 0};
     HWND w = targets.CreateTarget(refresh ? "E2E Shown again" : "E2E Reshown", Kind::Qualifying, &at);
     CHECK_MSG(WaitFor([&] { return p.RowOf(w) >= 0; }, 3000), p.RowsText());
@@ -144,6 +144,9 @@ void ReShown(Program& p, TargetThread& targets, Probe& probe) {
     BringToFront(probe.Hwnd(), 3000);  // the hide moves no foreground
     SendAltKey('X');
     CHECK(WaitFor([&] { return !IsWindowVisible(w); }, 3000));
+    // Its program shows it a second later: a hide asked stands for half a
+    // second, as the window's program may not have carried it out yet.
+    PumpFor(1000);
     if (refresh) CHECK(probe.Refresh(p));
     targets.Post(ShowOnItsThread, w);
     CHECK(WaitFor([&] { return IsWindowVisible(w) != FALSE; }, 3000));
@@ -280,22 +283,27 @@ void PendingHide(Program& p, TargetThread& targets, HWND front, const std::strin
   CHECK_MSG(SelectWithAltS(p, hidden), p.RowsText());
   CHECK(BringToFront(front, 3000));
   // The hang is stretched with every wait, so it outlasts them on a slow machine.
-  frozen_thread.Hang(Scaled(8000));
+  frozen_thread.Hang(Scaled(11000));
   SendAltKey('X');
   PumpFor(300);
   CHECK_MSG(IsWindowVisible(frozen), "hidden although its thread hung");
   CHECK(WaitFor([&] { return !IsWindowVisible(hidden); }, 2000));
-  CHECK(BringToFront(p.form, 9000));
-  CHECK_MSG(ClickButton(p.Button(L"重新列举所有")), "the rebuild's click");
-  CHECK_MSG(WaitFor([&] { return p.RowOf(frozen) >= 0 && !p.Selected(front); }, 3000), p.RowsText());
-  PumpFor(300);  // painted
-  const int pending = RowText(p, frozen), grey = RowText(p, hidden), shown = RowText(p, front);
-  Log("the rows' text, as grey levels (0 black): %d for the pending hide, %d for a hidden window, %d for a shown one",
-      pending, grey, shown);
-  CHECK_MSG(IsWindowVisible(frozen), "the hang was over before the rows were looked at");
-  CHECK_MSG(grey > shown + 48 && shown >= 0, "no grey told apart on the screen");
-  CHECK_MSG(pending > shown + 48, "the pending hide's row is drawn as a shown window's");
-  Screenshot(shot_flag);  // E2E Frozen grey
+  // Soon after the ask, and once the system calls its program hung (Wine: after 5 s).
+  for (bool hung : {false, true}) {
+    if (hung) CHECK(WaitFor([&] { return IsHungAppWindow(frozen) != FALSE; }, 7000));
+    CHECK(BringToFront(p.form, 9000));
+    CHECK_MSG(ClickButton(p.Button(L"重新列举所有")), "the rebuild's click");
+    CHECK_MSG(WaitFor([&] { return p.RowOf(frozen) >= 0 && !p.Selected(frozen); }, 3000), p.RowsText());
+    PumpFor(300);  // painted
+    const int pending = RowText(p, frozen), grey = RowText(p, hidden), shown = RowText(p, front);
+    Log("%s: the rows' text, as grey levels (0 black): %d for the pending hide, %d for a hidden window, %d for a "
+        "shown one",
+        hung ? "hung" : "soon after the ask", pending, grey, shown);
+    CHECK_MSG(IsWindowVisible(frozen), "the hang was over before the rows were looked at");
+    CHECK_MSG(grey > shown + 48 && shown >= 0, "no grey told apart on the screen");
+    CHECK_MSG(pending > shown + 48, "the pending hide's row is drawn as a shown window's");
+    if (!hung) Screenshot(shot_flag);  // E2E Frozen grey
+  }
   CHECK(WaitFor([&] { return !IsWindowVisible(frozen); }, 12000));  // once it answers again
   targets.Destroy(hidden);
 }
