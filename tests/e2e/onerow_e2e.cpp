@@ -6,7 +6,7 @@
 // burst of presses sent at once, faster than the target's program answers,
 // ends as its count's parity says; a hide that a hung program has not carried
 // out keeps its grey look through 重新列举所有.
-//   rows_e2e.exe [--shot-flag FLAG] ORVEXA_EXE
+//   onerow_e2e.exe [--shot-flag FLAG] ORVEXA_EXE
 #include <windows.h>
 
 #include <algorithm>
