@@ -63,6 +63,8 @@ class TListViewSource {
   virtual bool Selected(std::size_t row) const = 0;
   // Drawn in grey: what the row stands for is out of sight.
   virtual bool Grayed(std::size_t) const { return false; }
+  // Drawn as closed: what the row stands for is gone.
+  virtual bool Closed(std::size_t) const { return false; }
   // The user selected or cleared rows first to last; last < Count().
   virtual void SetSelected(std::size_t first, std::size_t last, bool selected) = 0;
 };
