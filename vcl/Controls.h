@@ -81,6 +81,7 @@ class TListView : public TControl {
   bool MultiSelect = true;
   bool ReadOnly = true;
   bool HideSelection = false;
+  bool RowSelect = false;  // the selection is drawn across every column
 
   // Rows were added or cleared: new count, selection shown again.
   void ItemsReset();
