@@ -49,6 +49,7 @@ TForm1::TForm1() : lv1(platform::Current()) {
   lv1.MultiSelect = true;
   lv1.ReadOnly = true;
   lv1.HideSelection = false;
+  lv1.RowSelect = true;  // what the hot keys act on shows across the row
   lv1.SortType = vcl::TSortType::stText;
 
   auto button = [](vcl::TButton& b, int left, int width, int tab, const wchar_t* caption,

@@ -22,6 +22,7 @@ class TWindowListView : vcl::TListViewSource, windowlist::RowsObserver, public v
   const std::string& Text(std::size_t row, int column) const override;
   bool Selected(std::size_t row) const override { return Items.At(row).Selected(); }
   bool Grayed(std::size_t row) const override { return Items.At(row).Hidden(); }
+  bool Closed(std::size_t row) const override { return Items.At(row).Closed(); }
   void SetSelected(std::size_t first, std::size_t last, bool selected) override;
   void RowsReordered() override { ItemsReset(); }
   void RowChanged(std::size_t index) override { ItemChanged(index); }

@@ -391,6 +391,41 @@ TEST_F(FormTest, PaintRefreshesAndButtonsRebuildAndSelect) {
   EXPECT_TRUE(shown.grayed.empty());
 }
 
+// A closed window's row stays, drawn closed and not grey, selected or not,
+// until a new window of its title takes the row over.
+TEST_F(FormTest, AClosedWindowsRowIsDrawnClosedUntilAWindowTakesItAgain) {
+  auto form = Start();
+  const auto& shown = vcl::headless::ListView(form->lv1);
+  Select(*form, {"Mail", "Editor"});
+  form->btn3.Click();  // both hidden, grey
+  form->btn6.Click();  // shown again, the selection cleared
+  Select(*form, {"Mail"});
+  form->btn3.Click();
+  Select(*form, {"Editor"});
+  desktop.DestroyWindow(editor);
+  form->DoPaint();
+  const std::set<std::size_t> editor_row{IndexOf(*form, "Editor")}, mail_row{IndexOf(*form, "Mail")};
+  EXPECT_EQ(shown.count, 3u);
+  EXPECT_EQ(shown.closed, editor_row);
+  EXPECT_EQ(shown.grayed, mail_row);
+  EXPECT_EQ(Selected(*form), (std::vector<std::string>{"Editor", "Mail"}));
+  form->btn3.Click();  // Mail shown; the closed row acts on nothing and stays closed
+  EXPECT_TRUE(desktop.IsVisible(mail));
+  EXPECT_EQ(shown.closed, editor_row);
+  EXPECT_TRUE(shown.grayed.empty());
+  form->DoPaint();
+  EXPECT_EQ(shown.closed, editor_row);
+
+  Hwnd reopened = desktop.CreateWindow("Editor");
+  form->DoPaint();
+  EXPECT_TRUE(shown.closed.empty());
+  EXPECT_EQ(form->lv1.Items.Find("Editor")->HandleText(), windowlist::HandleText(reopened));
+  desktop.DestroyWindow(reopened);
+  form->btn4.Click();  // a rebuild drops the closed row
+  EXPECT_EQ(shown.count, 2u);
+  EXPECT_TRUE(shown.closed.empty());
+}
+
 // The mark is a property of the window, by name: it holds one reference to
 // its atom while it is there and none after, however often the window is
 // hidden and shown, and it goes with the window.

@@ -34,10 +34,14 @@ void SetItem(TListView& view, std::size_t index, bool selected) {
 
 // A row is drawn again after every write that names it.
 void Draw(TListView& view, std::size_t index) {
-  if (view.Source().Grayed(index))
-    State(view).grayed.insert(index);
-  else
-    State(view).grayed.erase(index);
+  auto mark = [index](std::set<std::size_t>& rows, bool in) {
+    if (in)
+      rows.insert(index);
+    else
+      rows.erase(index);
+  };
+  mark(State(view).grayed, view.Source().Grayed(index));
+  mark(State(view).closed, view.Source().Closed(index));
 }
 
 // Clears every selected row but keep.
@@ -128,6 +132,7 @@ void ListViewReset(TListView& view) {
   ++State(view).writes;
   State(view).count = view.Source().Count();
   State(view).grayed.clear();
+  State(view).closed.clear();
   ClearItems(view);
   for (std::size_t i = 0; i < State(view).count; ++i) {
     if (view.Source().Selected(i)) SetItem(view, i, true);

@@ -63,6 +63,8 @@ class TListViewSource {
   virtual bool Selected(std::size_t row) const = 0;
   // Drawn in grey: what the row stands for is out of sight.
   virtual bool Grayed(std::size_t) const { return false; }
+  // Drawn as closed: what the row stands for is gone.
+  virtual bool Closed(std::size_t) const { return false; }
   // The user selected or cleared rows first to last; last < Count().
   virtual void SetSelected(std::size_t first, std::size_t last, bool selected) = 0;
 };
@@ -79,6 +81,7 @@ class TListView : public TControl {
   bool MultiSelect = true;
   bool ReadOnly = true;
   bool HideSelection = false;
+  bool RowSelect = false;  // the selection is drawn across every column
 
   // Rows were added or cleared: new count, selection shown again.
   void ItemsReset();

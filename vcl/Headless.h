@@ -27,12 +27,13 @@ namespace vcl::headless {
 void Attach(platform::SimDesktop* desktop);
 
 // A list view control: its rows (a count: the owner keeps the rest), the
-// rows selected in it, the rows drawn in grey when it last drew them, and
-// how often the program wrote to it.
+// rows selected in it, the rows drawn in grey and those drawn struck out when
+// it last drew them, and how often the program wrote to it.
 struct ListViewState {
   std::size_t count = 0;
   std::set<std::size_t> selected;
   std::set<std::size_t> grayed;
+  std::set<std::size_t> closed;
   int writes = 0;
 };
 const ListViewState& ListView(const TListView& view);

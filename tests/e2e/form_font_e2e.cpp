@@ -12,6 +12,7 @@
 #include "platform/Current.h"
 #include "platform/Win32Handle.h"
 #include "platform/Win32WindowSystem.h"
+#include "vcl/win32/Win32.h"
 #include "w32test/W32Test.h"
 
 using namespace w32test;
@@ -109,8 +110,18 @@ int main() {
   }
   CHECK_EQ(controls, 5);
 
-  Section("the font goes with the form");
+  Section("the list's closed rows have the same font struck out");
+  HFONT struck = vcl::backend::StruckFont(form);
+  LOGFONTW slf{};
+  if (CHECK(struck != nullptr) && CHECK_EQ(GetObjectW(struck, sizeof slf, &slf), static_cast<int>(sizeof slf))) {
+    CHECK(slf.lfStrikeOut);
+    CHECK_EQ(slf.lfHeight, lf.lfHeight);
+    CHECK(std::wstring(slf.lfFaceName) == lf.lfFaceName);
+  }
+
+  Section("the fonts go with the form");
   DestroyWindow(form);
   CHECK_EQ(GetObjectW(font, sizeof lf, &lf), 0);
+  CHECK_EQ(GetObjectW(struck, sizeof slf, &slf), 0);
   return Report();
 }

@@ -53,8 +53,8 @@ int Scale(int value) {
   return MulDiv(value, dpi, 96);
 }
 
-HFONT FormFont(const TForm& form) {
-  return CreateFontW(Scale(form.FontHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+HFONT FormFont(const TForm& form, bool struck_out) {
+  return CreateFontW(Scale(form.FontHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE, struck_out, DEFAULT_CHARSET,
                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
                      form.FontName.c_str());
 }
@@ -92,6 +92,7 @@ platform::Hwnd CreateListView(TForm& parent, TListView& view) {
   if (!view.ReadOnly) style |= LVS_EDITLABELS;
   HWND hwnd = CreateChild(parent, view, WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"", style);
   win32::ListViewControl control(hwnd);
+  if (view.RowSelect) control.SetExtendedStyle(LVS_EX_FULLROWSELECT);
   for (std::size_t i = 0; i < view.Columns.size(); ++i)
     control.InsertColumn(static_cast<int>(i), view.Columns[i].Caption.c_str(), Scale(view.Columns[i].Width));
   return ToHwnd(hwnd);

@@ -14,6 +14,7 @@ static_assert(kWmPaint == WM_PAINT && kWmClose == WM_CLOSE && kWmNcDestroy == WM
 struct FormWindow {
   TForm* form;
   HFONT font = nullptr;  // made once, given to every control, deleted with the window
+  win32::ScopedFont struck{};  // the same struck out, for the list's rows of closed windows
   HWND focus = nullptr;  // the control that had the focus when the form went inactive
   bool created = false;  // WM_CREATE came
   bool ending = false;   // our own DestroyWindow runs
@@ -117,7 +118,10 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     std::intptr_t result = 0;
     if (form->Dispatch(msg, wparam, lparam, result)) return result;
     switch (msg) {
-      case WM_CREATE: window->font = FormFont(*form); return 0;
+      case WM_CREATE:
+        window->font = FormFont(*form);
+        window->struck = win32::ScopedFont(FormFont(*form, true));
+        return 0;
       case WM_GETFONT: return reinterpret_cast<LRESULT>(window->font);
       case WM_NCDESTROY: OnNcDestroy(hwnd, *form, window->font); break;
       case WM_PAINT: OnPaint(hwnd, *form); return 0;
@@ -137,11 +141,17 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   });
 }
 
+HFONT StruckFont(HWND form) {
+  FormWindow* window = FormWindowOf(form);
+  return window ? window->struck.Get() : nullptr;
+}
+
 void DestroyFormWindow(TForm& form, platform::Hwnd handle) {
   HWND hwnd = ToHWND(handle);
   FormWindow* window = FormWindowOf(hwnd);
   if (!window || window->form != &form) return;  // gone already, closed by the user
   HFONT font = window->font;
+  win32::ScopedFont struck = std::move(window->struck);  // goes after the controls too
   FormWindows().erase(hwnd);
   DestroyWindow(hwnd);
   DeleteObject(font);

@@ -27,26 +27,59 @@ COLORREF Midway(COLORREF a, COLORREF b) {
   return RGB((GetRValue(a) + GetRValue(b)) / 2, (GetGValue(a) + GetGValue(b)) / 2, (GetBValue(a) + GetBValue(b)) / 2);
 }
 
-// A grayed row's text is grey; on a selected row it fades into the selection,
-// which the control would otherwise colour over ours. Nothing is measured:
-// the columns stay as they are.
+// What a row shows of its state; a plain row is the control's to draw.
+struct RowLook {
+  bool selected = false;
+  bool grayed = false;
+  bool closed = false;
+  bool Plain() const { return !selected && !grayed && !closed; }
+};
+
+// The selection as the source has it: the control's flag for it is taken
+// away below, and Wine hands that change on to the row's columns.
+RowLook LookOf(const TListView& view, std::size_t row) {
+  const TListViewSource& source = view.Source();
+  return {source.Selected(row), source.Grayed(row), source.Closed(row)};
+}
+
+// A closed window's row is struck out; every row names its font, as the
+// control may keep the last one selected.
+void SelectFont(const NMLVCUSTOMDRAW& draw, const RowLook& look) {
+  HWND list = draw.nmcd.hdr.hwndFrom;
+  HFONT font = look.closed ? StruckFont(GetParent(list)) : nullptr;
+  if (!font) font = reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0));
+  if (font) SelectObject(draw.nmcd.hdc, font);
+}
+
+// The selection is in the system's highlight colours, focused or not: the
+// hot keys act on it from other programs. A hidden window's selected row is
+// the highlight faded, in the window's text colour; other rows that stand
+// for no visible window are grey.
+void SetColours(NMLVCUSTOMDRAW& draw, const RowLook& look) {
+  draw.nmcd.uItemState &= ~CDIS_SELECTED;  // else the control draws its own selection over ours
+  if (!look.selected) {
+    draw.clrText = GetSysColor(COLOR_GRAYTEXT);
+  } else if (look.grayed) {
+    draw.clrTextBk = Midway(GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_WINDOW));
+    draw.clrText = GetSysColor(COLOR_WINDOWTEXT);
+  } else {
+    draw.clrTextBk = GetSysColor(COLOR_HIGHLIGHT);
+    draw.clrText = GetSysColor(COLOR_HIGHLIGHTTEXT);
+  }
+}
+
+// Each row and, where it is not plain, each of its columns: the columns
+// are drawn as they are, nothing is measured.
 LRESULT OnCustomDraw(TListView& view, NMLVCUSTOMDRAW& draw) {
   DWORD stage = draw.nmcd.dwDrawStage;
   if (stage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
   if ((stage & CDDS_ITEMPREPAINT) != CDDS_ITEMPREPAINT) return CDRF_DODEFAULT;
-  std::size_t row = draw.nmcd.dwItemSpec;
-  if (row >= view.Source().Count() || !view.Source().Grayed(row)) return CDRF_DODEFAULT;
-  bool subitem = (stage & CDDS_SUBITEM) != 0;
-  if ((!subitem || draw.iSubItem == 0) && (draw.nmcd.uItemState & CDIS_SELECTED)) {
-    bool focused = GetFocus() == draw.nmcd.hdr.hwndFrom;
-    COLORREF back = GetSysColor(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE);
-    draw.nmcd.uItemState &= ~CDIS_SELECTED;
-    draw.clrTextBk = back;
-    draw.clrText = Midway(GetSysColor(focused ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT), back);
-  } else {
-    draw.clrText = GetSysColor(COLOR_GRAYTEXT);
-  }
-  return subitem ? CDRF_NEWFONT : CDRF_NEWFONT | CDRF_NOTIFYSUBITEMDRAW;
+  if (draw.nmcd.dwItemSpec >= view.Source().Count()) return CDRF_DODEFAULT;
+  RowLook look = LookOf(view, draw.nmcd.dwItemSpec);
+  SelectFont(draw, look);
+  if (look.Plain()) return CDRF_NEWFONT;
+  SetColours(draw, look);
+  return (stage & CDDS_SUBITEM) ? CDRF_NEWFONT : CDRF_NEWFONT | CDRF_NOTIFYSUBITEMDRAW;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ class ListViewControl {
     col.iSubItem = index;
     SendMessageW(hwnd_, LVM_INSERTCOLUMNW, index, reinterpret_cast<LPARAM>(&col));
   }
+  void SetExtendedStyle(DWORD style) { SendMessageW(hwnd_, LVM_SETEXTENDEDLISTVIEWSTYLE, style, style); }
   // Owner data: the control only learns how many rows there are.
   void SetItemCount(int count) { SendMessageW(hwnd_, LVM_SETITEMCOUNT, count, LVSICF_NOSCROLL); }
   // index -1 means every row.

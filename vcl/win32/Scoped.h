@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 namespace vcl::win32 {
 
 // GetDC / ReleaseDC.
@@ -56,6 +58,23 @@ class ScopedWinEventHook {
 
  private:
   HWINEVENTHOOK hook_;
+};
+
+// CreateFontW / DeleteObject: one owner at a time, which may hand it on.
+class ScopedFont {
+ public:
+  ScopedFont() = default;
+  explicit ScopedFont(HFONT font) : font_(font) {}
+  ~ScopedFont() { if (font_) DeleteObject(font_); }
+  ScopedFont(ScopedFont&& other) noexcept : font_(std::exchange(other.font_, nullptr)) {}
+  ScopedFont& operator=(ScopedFont&& other) noexcept {
+    std::swap(font_, other.font_);
+    return *this;
+  }
+  HFONT Get() const { return font_; }
+
+ private:
+  HFONT font_ = nullptr;
 };
 
 }  // namespace vcl::win32

@@ -16,7 +16,9 @@ using platform::ToHwnd;
 
 // Layout is stored for 96 DPI; everything scales with the screen.
 int Scale(int value);
-HFONT FormFont(const TForm& form);
+HFONT FormFont(const TForm& form, bool struck_out = false);
+// The form's font struck out, for rows of what is gone; nullptr if none.
+HFONT StruckFont(HWND form);
 
 inline std::wstring Widen(const std::string& text, UINT code_page) {
   int n = MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
