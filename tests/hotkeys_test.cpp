@@ -64,13 +64,14 @@ class HotKeysTest : public testing::Test {
   void Tick(TKeysForm& form, std::uintptr_t timer) {
     if (desktop.TimerRunning(form.Handle(), timer)) form.Perform(platform::kWmTimer, timer);
   }
-  // Another copy: its form's window, holding both keys under the same atoms.
-  Hwnd OtherCopy() {
+  // Another copy: its form's window, holding both keys (or ALT+A only, when
+  // another program had ALT+B first) under the same atoms.
+  Hwnd OtherCopy(bool holds_b = true) {
     Hwnd other = desktop.CreateWindow("Other copy", platform::kFixedFrameStyle, desktop.NewThread());
     desktop.SetClass(other, L"TKeysForm", L"测试窗口");
     int id_a = desktop.GlobalAddAtomA("TestKeyA"), id_b = desktop.GlobalAddAtomA("TestKeyB");
     EXPECT_TRUE(desktop.RegisterHotKey(other, id_a, kModAlt, 'A'));
-    EXPECT_TRUE(desktop.RegisterHotKey(other, id_b, kModAlt, 'B'));
+    if (holds_b) { EXPECT_TRUE(desktop.RegisterHotKey(other, id_b, kModAlt, 'B')); }
     return other;
   }
   // It closes: its keys and its atom references go.
@@ -261,9 +262,64 @@ TEST_F(HotKeysTest, KeysHeldByAnotherCopyAreTakenOverOnceItCloses) {
   Deliver(*form, 'A');
   EXPECT_EQ(form->a_clicks, 1);
   EXPECT_EQ(vcl::headless::Notices().size(), 1u);  // told once, at the start
+  EXPECT_TRUE(vcl::headless::OpenNotices().empty());  // and no longer told
   form->HotKeys.Release();
   EXPECT_EQ(desktop.AtomRefs("TestKeyA"), 0);
   EXPECT_EQ(desktop.HotKeyCount(), 0u);
+}
+
+// The open notice names only keys that do not work: it closes once every
+// key it named works, a shorter one takes its place while some still do not,
+// and one the user closed stays closed, whatever changes after.
+struct RetellCase {
+  const char* name;
+  bool program_holds_b;    // another program holds ALT+B, the other copy ALT+A
+  bool dismissed;          // the user closed the notice before the copy closed
+  bool open_after;         // a notice is open once the copy closed: ALT+B's alone
+  std::size_t shown_after;  // notices shown in all by then
+};
+
+TEST_F(HotKeysTest, TheOpenNoticeFollowsTheKeysTakenOver) {
+  const RetellCase cases[] = {
+      {"the copy closes: every key works", false, false, false, 1},
+      {"the user closed the notice first", false, true, false, 1},
+      {"another program keeps ALT+B", true, false, true, 2},
+      {"another program keeps ALT+B, the user closed the notice first", true, true, false, 1},
+  };
+  Hwnd program = desktop.CreateWindow("Program");
+  for (const RetellCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    vcl::headless::Attach(&desktop);  // this case's notices only
+    if (c.program_holds_b) { ASSERT_TRUE(desktop.RegisterHotKey(program, 7, kModAlt, 'B')); }
+    Hwnd other = OtherCopy(!c.program_holds_b);
+    auto form = Start();
+    ASSERT_EQ(vcl::headless::OpenNotices().size(), 1u);
+    EXPECT_NE(vcl::headless::OpenNotices()[0].find(L"ALT+A（甲）"), std::wstring::npos);
+    if (c.dismissed) vcl::headless::DismissNotices();
+
+    CloseOtherCopy(other);
+    for (int tick = 0; tick < 3; ++tick) Tick(*form, THotKeys::kTakeOverTimer);  // the first takes over
+    EXPECT_TRUE(Holds(*form, 'A'));
+    EXPECT_EQ(Holds(*form, 'B'), !c.program_holds_b);
+    EXPECT_EQ(vcl::headless::Notices().size(), c.shown_after);
+    std::vector<std::wstring> open = vcl::headless::OpenNotices();
+    ASSERT_EQ(open.size(), c.open_after ? 1u : 0u);
+    if (c.open_after) {
+      EXPECT_EQ(open[0].find(L"ALT+A"), std::wstring::npos) << open[0];
+      EXPECT_NE(open[0].find(L"ALT+B（乙）：已被其他程序占用"), std::wstring::npos) << open[0];
+    }
+
+    if (c.program_holds_b) {
+      desktop.UnregisterHotKey(program, 7);
+      Tick(*form, THotKeys::kTakeOverTimer);
+      Tick(*form, THotKeys::kTakeOverTimer);
+      EXPECT_TRUE(Holds(*form, 'B'));
+      EXPECT_TRUE(vcl::headless::OpenNotices().empty());
+      EXPECT_EQ(vcl::headless::Notices().size(), c.shown_after);
+    }
+    form.reset();
+    ASSERT_EQ(desktop.HotKeyCount(), 0u);  // the next case starts as this one did
+  }
 }
 
 // Who holds a key and which atoms were there before decide the notice and

@@ -32,6 +32,8 @@ bool MouseHeld(TForm& form);
 void RunMessageLoop(TApplication& app, TForm& main);
 // The error box; owner 0 for none.
 void ShowException(platform::Hwnd owner, const std::string& text);
-void ShowNotice(const std::wstring& title, const std::wstring& text);
+// A notice's id is never 0. Closing one the user closed already is safe.
+int ShowNotice(const std::wstring& title, const std::wstring& text);
+bool CloseNotice(int id);
 
 }  // namespace vcl::backend

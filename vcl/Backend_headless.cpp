@@ -17,6 +17,8 @@ platform::Hwnd last_control = 0x7F000000;  // child windows, which the simulated
 std::string last_error;
 platform::Hwnd last_error_owner = 0;
 std::vector<std::wstring> notices;
+std::map<int, std::wstring> open_notices;  // by id
+int last_notice = 0;
 
 platform::SimDesktop& Desktop() {
   if (!desktop) throw std::logic_error("no simulated desktop attached");
@@ -61,6 +63,7 @@ void headless::Attach(platform::SimDesktop* d) {
   last_error.clear();
   last_error_owner = 0;
   notices.clear();
+  open_notices.clear();
 }
 
 const headless::ListViewState& headless::ListView(const TListView& view) { return State(view); }
@@ -104,6 +107,14 @@ platform::Hwnd headless::Focus() { return focus; }
 const std::string& headless::LastError() { return last_error; }
 platform::Hwnd headless::LastErrorOwner() { return last_error_owner; }
 const std::vector<std::wstring>& headless::Notices() { return notices; }
+
+std::vector<std::wstring> headless::OpenNotices() {
+  std::vector<std::wstring> out;
+  for (const auto& [id, notice] : open_notices) out.push_back(notice);
+  return out;
+}
+
+void headless::DismissNotices() { open_notices.clear(); }
 
 namespace backend {
 
@@ -170,7 +181,13 @@ void ShowException(platform::Hwnd owner, const std::string& text) {
   last_error = text;
   last_error_owner = owner;
 }
-void ShowNotice(const std::wstring& title, const std::wstring& text) { notices.push_back(title + L": " + text); }
+int ShowNotice(const std::wstring& title, const std::wstring& text) {
+  notices.push_back(title + L": " + text);
+  open_notices[++last_notice] = notices.back();
+  return last_notice;
+}
+
+bool CloseNotice(int id) { return open_notices.erase(id) != 0; }
 
 }  // namespace backend
 }  // namespace vcl

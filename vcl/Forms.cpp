@@ -169,8 +169,10 @@ void TApplication::HandleException(const std::exception& e) {
   backend::ShowException(MainForm && MainForm->HandleAllocated() ? MainForm->Handle() : 0, e.what());
 }
 
-void TApplication::ShowNotice(const std::wstring& title, const std::wstring& text) {
-  backend::ShowNotice(title, text);
+int TApplication::ShowNotice(const std::wstring& title, const std::wstring& text) {
+  return backend::ShowNotice(title, text);
 }
+
+bool TApplication::CloseNotice(int id) { return backend::CloseNotice(id); }
 
 }  // namespace vcl

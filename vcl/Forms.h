@@ -183,8 +183,11 @@ class TApplication : public TObject {
   // The default exception handler: the text in a message box, then on.
   void HandleException(const std::exception& e);
   // Tells the user something without stopping the program: no click is
-  // needed before the forms and the message loop go on.
-  void ShowNotice(const std::wstring& title, const std::wstring& text);
+  // needed before the forms and the message loop go on. The id closes it.
+  int ShowNotice(const std::wstring& title, const std::wstring& text);
+  // Takes the notice away once it is no longer true: false when it no
+  // longer showed (the user had closed it) or id names none.
+  bool CloseNotice(int id);
   // The hidden owner of the main form that carries the title on the
   // taskbar; made on first use.
   platform::Hwnd Handle();

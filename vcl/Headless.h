@@ -58,7 +58,11 @@ platform::Hwnd Focus();
 const std::string& LastError();
 // The window that owned it; 0 for none.
 platform::Hwnd LastErrorOwner();
-// The notices shown, each "title: text".
+// The notices shown, each "title: text", in the order they came.
 const std::vector<std::wstring>& Notices();
+// Those still open: neither closed by the program nor by the user.
+std::vector<std::wstring> OpenNotices();
+// The user closes every open notice (its OK button).
+void DismissNotices();
 
 }  // namespace vcl::headless

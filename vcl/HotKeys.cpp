@@ -65,8 +65,8 @@ void THotKeys::Claim() {
     bool missing = false;
     for (const Key& k : keys_) missing = missing || !k.registered;
     if (missing) platform::Current().SetTimer(owner_.Handle(), kTakeOverTimer, kTakeOverMs);
-    std::wstring notice = Notice();
-    if (!notice.empty()) Application.ShowNotice(NoticeTitle(), notice);
+    told_ = Notice();
+    if (!told_.empty()) notice_ = Application.ShowNotice(NoticeTitle(), told_);
   } catch (...) {
     Release();
     throw;
@@ -219,6 +219,20 @@ void THotKeys::TakeOver() {
     missing = missing || !k.registered;
   }
   if (!missing) platform::Current().KillTimer(owner_.Handle(), kTakeOverTimer);
+  Retell();
+}
+
+// An open notice never names a key that works now, or a holder gone: it
+// closes once every key works, and one saying what is true now takes its
+// place otherwise. One the user closed stays closed, so nothing comes up
+// again and again.
+void THotKeys::Retell() {
+  std::wstring text = Notice();
+  if (notice_ == 0 || text == told_) return;
+  told_ = text;
+  bool open = Application.CloseNotice(notice_);
+  notice_ = 0;
+  if (open && !text.empty()) notice_ = Application.ShowNotice(NoticeTitle(), text);
 }
 
 std::wstring THotKeys::NoticeTitle() const { return program_ + L"：热键冲突"; }

@@ -2,7 +2,7 @@
 // clicks one of the form's buttons. Claimed and released with the form; a
 // distinct press always acts and a held key acts once; the ALT release that
 // follows arms no menu in the window in front; keys held elsewhere are taken
-// over once they are free.
+// over once they are free, and the notice of them follows.
 #pragma once
 
 #include <cstddef>
@@ -72,12 +72,15 @@ class THotKeys : TFormPart {
   void ActOnNext();
   void WatchReleases();
   void TakeOver();
+  void Retell();
 
   TForm& owner_;
   std::wstring program_;
   std::vector<Key> keys_;
   std::deque<std::size_t> waiting_;  // presses not yet acted on, in order
   bool pacing_ = false;  // a press acted on moments ago
+  int notice_ = 0;  // the notice shown, while it may still be open
+  std::wstring told_;  // its text
   bool claimed_ = false;
   bool released_ = false;
 };

@@ -1,8 +1,9 @@
 // The hot keys and the keyboard focus of the real program, driven from
 // outside: presses 0 ms apart, the ALT release in Notepad typed on the X
 // server's keyboard, the notice of keys that do not work, the keys of the
-// copy that holds them and their take-over, the clean-up on a WM_QUIT and at
-// the session's end, and the focus at start and after the form is activated
+// copy that holds them and their take-over, the notice that follows it
+// (closed, or told again shorter), the clean-up on a WM_QUIT and at the
+// session's end, and the focus at start and after the form is activated
 // again.
 //   hotkeys_e2e.exe [--shot-flag FLAG] [--notice-only] ORVEXA_EXE
 #include <windows.h>
@@ -92,6 +93,18 @@ std::wstring LineOf(const std::wstring& text, const wchar_t* key) {
   std::size_t at = text.find(key);
   if (at == std::wstring::npos) return {};
   return text.substr(at, text.find(L'\n', at) - at);
+}
+
+// The copy's notice, found by its title as a person finds it; nullptr when
+// it shows none.
+HWND NoticeOf(const OrvexaProcess& p) {
+  const wchar_t* title = L"Orvexa：热键冲突";
+  for (HWND w = FindWindowW(L"#32770", title); w; w = FindWindowExW(nullptr, w, L"#32770", title)) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    if (owner == p.pi.dwProcessId && IsWindowVisible(w)) return w;
+  }
+  return nullptr;
 }
 
 HWND WaitForNotice(OrvexaProcess& p) {
@@ -284,6 +297,7 @@ int main(int argc, char** argv) {
   for (const wchar_t* key : {L"ALT+X", L"ALT+S", L"ALT+D"})
     CHECK_MSG(Contains(LineOf(text, key), L"另一个 Orvexa"), Utf8FromWide(key));
   CHECK(Contains(text, L"自动接管"));
+  CHECK(box && NoticeOf(second) == box);
   Screenshot(shot_flag);
   CheckNotBlocked(second);
   CheckKeysWork(first, target, "E2E Target");
@@ -296,10 +310,11 @@ int main(int argc, char** argv) {
     return Report();
   }
 
-  Section("closing the first copy gives a copy without keys working keys within 2 s");
+  Section("closing the first copy gives a copy without keys working keys within 2 s; its notice closes");
   OrvexaProcess waiting;
   CHECK(waiting.Start(exe));
   CHECK(waiting.WaitForNotice());
+  CHECK(NoticeOf(waiting) != nullptr);
   CHECK(first.Close());
   DWORD closed = GetTickCount();
   // The atoms went with the first copy; the one that takes the keys over adds them.
@@ -310,6 +325,10 @@ int main(int argc, char** argv) {
   }, 2000);
   CHECK(taken);
   Log("taken over %lu ms after the first copy ended", GetTickCount() - closed);
+  CHECK(WaitFor([&] { return NoticeOf(waiting) == nullptr; }, 2000));
+  Log("its notice gone %lu ms after the first copy ended", GetTickCount() - closed);
+  PumpFor(1500);  // past the next retry, had it gone on: nothing comes back
+  CHECK(waiting.Notices().empty());
   CheckKeysWork(waiting, target, "E2E Target");
 
   Section("a WM_QUIT from another program still releases the hot keys and atoms");
@@ -328,14 +347,39 @@ int main(int argc, char** argv) {
   CheckNotBlocked(third);
   CheckSelectHideShow(third, target);  // ALT+D is the other program's
 
+  Section("a copy beside it: all three named; that copy ends: ALT+D alone; ALT+D freed: the notice closes");
+  OrvexaProcess fourth;
+  CHECK(fourth.Start(exe));
+  box = WaitForNotice(fourth);
+  text = box ? NoticeText(box) : L"";
+  for (const wchar_t* key : {L"ALT+X", L"ALT+S", L"ALT+D"}) CHECK_MSG(!LineOf(text, key).empty(), Utf8FromWide(key));
+  CHECK(third.Close());
+  // ALT+X and ALT+S taken over: the notice told of them gives way to one of ALT+D alone.
+  CHECK(WaitFor([&] {
+    HWND now = NoticeOf(fourth);
+    return now && LineOf(NoticeText(now), L"ALT+X").empty();
+  }, 3000));
+  PumpFor(300);  // a second one would be there by now
+  CHECK_EQ(fourth.Notices().size(), 1u);
+  box = NoticeOf(fourth);
+  text = box ? NoticeText(box) : L"";
+  Log("the notice now: %s", Utf8FromWide(text).c_str());
+  CHECK(Contains(LineOf(text, L"ALT+D"), L"其他程序"));
+  CHECK(LineOf(text, L"ALT+S").empty());
+  CHECK(Contains(text, L"其余热键照常可用"));
+  UnregisterHotKey(nullptr, 9);
+  CHECK(WaitFor([&] { return NoticeOf(fourth) == nullptr; }, 3000));
+  PumpFor(1500);
+  CHECK(fourth.Notices().empty());
+  CheckKeysWork(fourth, target, "E2E Target");
+
   Section("the session's end releases them too, and ends the program");
   DWORD_PTR answer = 0;
-  CHECK(SendMessageTimeoutW(third.form, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, Scaled(3000),
+  CHECK(SendMessageTimeoutW(fourth.form, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, Scaled(3000),
                             &answer));
   CHECK_EQ(answer, static_cast<DWORD_PTR>(TRUE));
-  SendMessageTimeoutW(third.form, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, Scaled(3000), &answer);
-  CHECK(Ended(third));
-  UnregisterHotKey(nullptr, 9);
+  SendMessageTimeoutW(fourth.form, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, Scaled(3000), &answer);
+  CHECK(Ended(fourth));
   CheckReleased();
   return Report();
 }

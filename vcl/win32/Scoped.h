@@ -47,6 +47,18 @@ class ScopedHook {
   HHOOK hook_;
 };
 
+// EnterCriticalSection / LeaveCriticalSection.
+class ScopedLock {
+ public:
+  explicit ScopedLock(CRITICAL_SECTION& section) : section_(section) { EnterCriticalSection(&section_); }
+  ~ScopedLock() { LeaveCriticalSection(&section_); }
+  ScopedLock(const ScopedLock&) = delete;
+  ScopedLock& operator=(const ScopedLock&) = delete;
+
+ private:
+  CRITICAL_SECTION& section_;
+};
+
 // SetWinEventHook / UnhookWinEvent, for the events first to last.
 class ScopedWinEventHook {
  public:
