@@ -10,12 +10,15 @@
 namespace vcl {
 namespace {
 
-// The next burst's delay: three times what the refresh took, also one that threw.
+// The next burst's delay: three times what the refresh took, also one that
+// threw; one stalled refresh must not keep the list behind for long.
 class ScopedDelayFromRefresh {
  public:
   explicit ScopedDelayFromRefresh(unsigned& delay) : delay_(delay), start_(platform::Current().TickCount()) {}
   ~ScopedDelayFromRefresh() {
-    delay_ = std::max(TForm::kDesktopChangeDelayMs, 3 * (platform::Current().TickCount() - start_));
+    constexpr unsigned kMin = TForm::kDesktopChangeDelayMs, kMax = TForm::kDesktopChangeMaxDelayMs;
+    std::uint32_t took = std::min<std::uint32_t>(platform::Current().TickCount() - start_, kMax);
+    delay_ = std::clamp<unsigned>(3 * took, kMin, kMax);
   }
   ScopedDelayFromRefresh(const ScopedDelayFromRefresh&) = delete;
   ScopedDelayFromRefresh& operator=(const ScopedDelayFromRefresh&) = delete;

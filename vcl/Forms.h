@@ -67,11 +67,12 @@ class TForm : public TObject {
   // changes, a delay after its first, and not while the mouse is held down
   // on one of the form's controls. The delay is kDesktopChangeDelayMs, or
   // three times as long as the handler last took, so that a storm of
-  // changes keeps it busy a quarter of the time at most. Set before the
-  // window is made.
+  // changes keeps it busy a quarter of the time at most, but never more
+  // than kDesktopChangeMaxDelayMs. Set before the window is made.
   TNotifyEvent OnDesktopChange;
   static constexpr std::uintptr_t kDesktopChangeTimer = 0x4F44;  // apart from the program's own timers
   static constexpr unsigned kDesktopChangeDelayMs = 100;
+  static constexpr unsigned kDesktopChangeMaxDelayMs = 1000;
   // OnActivate after a click that activated the form (DoActivate).
   static constexpr std::uintptr_t kActivateTimer = 0x4F45;
 
