@@ -28,6 +28,12 @@ class ScopedDelayFromRefresh {
   std::uint32_t start_;
 };
 
+// Without <stdexcept>'s strings, which add to the exe.
+class EWindowCreation : public std::exception {
+ public:
+  const char* what() const noexcept override { return "Error creating window handle"; }
+};
+
 }  // namespace
 
 TApplication Application;
@@ -39,12 +45,25 @@ TForm::~TForm() {
   if (handle_) backend::DestroyFormWindow(*this, handle_);
 }
 
+// A window that cannot be made throws: a null handle kept would be made
+// again by every control asking for its parent. A control that cannot be
+// made takes the form's window with it.
 platform::Hwnd TForm::Handle() {
   if (handle_) return handle_;
   platform::Hwnd owner = owned_by_application_ ? Application.Handle() : 0;
   handle_ = backend::CreateFormWindow(*this, owner);
-  for (TControl* c : controls_) c->CreateHandle(*this);
-  if (OnDesktopChange) desktop_watch_ = backend::WatchDesktop(*this);
+  if (!handle_) throw EWindowCreation();
+  try {
+    for (TControl* c : controls_) {
+      c->CreateHandle(*this);
+      if (!c->handle_) throw EWindowCreation();
+    }
+    if (OnDesktopChange) desktop_watch_ = backend::WatchDesktop(*this);
+  } catch (...) {
+    backend::DestroyFormWindow(*this, std::exchange(handle_, 0));
+    for (TControl* c : controls_) c->handle_ = 0;
+    throw;
+  }
   return handle_;
 }
 
@@ -157,6 +176,7 @@ void TApplication::Initialize() {}
 
 platform::Hwnd TApplication::Handle() {
   if (!handle_) handle_ = backend::CreateApplicationWindow(Title);
+  if (!handle_) throw EWindowCreation();
   return handle_;
 }
 

@@ -76,7 +76,8 @@ class TForm : public TObject {
   // OnActivate after a click that activated the form (DoActivate).
   static constexpr std::uintptr_t kActivateTimer = 0x4F45;
 
-  // The window is made on first use.
+  // The window and its controls are made on first use; throws if the
+  // system cannot make them all, leaving none.
   platform::Hwnd Handle();
   bool HandleAllocated() const { return handle_ != 0; }
   // This form's own button or list view with that window, else nullptr:
@@ -187,7 +188,7 @@ class TApplication : public TObject {
   // needed before the forms and the message loop go on.
   void ShowNotice(const std::wstring& title, const std::wstring& text);
   // The hidden owner of the main form that carries the title on the
-  // taskbar; made on first use.
+  // taskbar; made on first use, throws if it cannot be.
   platform::Hwnd Handle();
 
  private:
