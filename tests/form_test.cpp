@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/Unit1.h"
+#include "platform/Current.h"
 #include "platform/SimDesktop.h"
 #include "vcl/Headless.h"
 #include "windowlist/HandleText.h"
@@ -524,6 +525,31 @@ TEST_F(FormTest, AWindowThatCannotBeMadeIsShownOnceAndLeavesNothing) {
   EXPECT_THROW(app.Handle(), std::exception);
   vcl::headless::FailCreation(Window::kApplication, false);
   EXPECT_NE(app.Handle(), 0u);
+}
+
+// The entry's steps with a run that ends by an exception before the form
+// closed: the forms go before the window system does, releasing the hot
+// keys, and nothing is left to use the window system after it.
+TEST_F(FormTest, ARunEndedByAnExceptionReleasesTheHotKeysWhileTheWindowSystemLives) {
+  Hwnd made = 0;
+  {
+    vcl::ScopedWindowSystem current(desktop);
+    TForm1* form = nullptr;
+    try {
+      vcl::Application.CreateForm(form);
+      made = form->Handle();
+      throw std::runtime_error("the message loop failed");  // as Run would, before OnClose
+    } catch (const std::exception& e) {
+      vcl::Application.HandleException(e);
+    }
+    EXPECT_EQ(desktop.HotKeyCount(), 3u);
+  }
+  EXPECT_EQ(vcl::headless::LastError(), "the message loop failed");
+  EXPECT_EQ(desktop.HotKeyCount(), 0u);
+  for (const char* atom : {"MyHotkey1", "MyHotkey2", "MyHotkey3"}) EXPECT_EQ(desktop.AtomRefs(atom), 0);
+  EXPECT_FALSE(desktop.Exists(made));
+  EXPECT_EQ(vcl::Application.MainForm, nullptr);
+  EXPECT_THROW(platform::Current(), std::exception);
 }
 
 TEST_F(FormTest, TheProgramIsNeverOneOfItsOwnRows) {

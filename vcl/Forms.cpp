@@ -192,8 +192,22 @@ void TApplication::HandleException(const std::exception& e) {
   backend::ShowException(MainForm && MainForm->HandleAllocated() ? MainForm->Handle() : 0, e.what());
 }
 
+// The last made first: a form may use one made before it. No message to
+// the application window meanwhile takes a form that goes for the main one.
+void TApplication::FreeForms() {
+  MainForm = nullptr;
+  while (!forms_.empty()) forms_.pop_back();
+}
+
 void TApplication::ShowNotice(const std::wstring& title, const std::wstring& text) {
   backend::ShowNotice(title, text);
+}
+
+ScopedWindowSystem::ScopedWindowSystem(platform::WindowSystem& system) { platform::SetCurrent(&system); }
+
+ScopedWindowSystem::~ScopedWindowSystem() {
+  Application.FreeForms();
+  platform::SetCurrent(nullptr);
 }
 
 }  // namespace vcl

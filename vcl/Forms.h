@@ -192,10 +192,24 @@ class TApplication : public TObject {
   platform::Hwnd Handle();
 
  private:
+  friend class ScopedWindowSystem;
+  // The forms and their windows go.
+  void FreeForms();
   platform::Hwnd handle_ = 0;
   std::vector<std::unique_ptr<TForm>> forms_;
 };
 
 extern TApplication Application;
+
+// The program's window system until the scope ends. Application's forms
+// release what they hold through it (the hot keys), so they go first, at the
+// scope's end, however the program ended.
+class ScopedWindowSystem {
+ public:
+  explicit ScopedWindowSystem(platform::WindowSystem& system);
+  ~ScopedWindowSystem();
+  ScopedWindowSystem(const ScopedWindowSystem&) = delete;
+  ScopedWindowSystem& operator=(const ScopedWindowSystem&) = delete;
+};
 
 }  // namespace vcl

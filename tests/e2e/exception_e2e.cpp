@@ -8,7 +8,6 @@
 #include <atomic>
 #include <string>
 
-#include "platform/Current.h"
 #include "platform/Win32Handle.h"
 #include "platform/Win32WindowSystem.h"
 #include "vcl/Forms.h"
@@ -102,8 +101,8 @@ DWORD WINAPI Drive(void*) {
 }  // namespace
 
 int main() {
-  static platform::Win32WindowSystem system;
-  platform::SetCurrent(&system);
+  platform::Win32WindowSystem system;
+  vcl::ScopedWindowSystem current(system);
   CloseHandle(CreateThread(nullptr, 0, Drive, nullptr, 0, nullptr));
   vcl::Application.Initialize();
   vcl::Application.Title = kTitle;
