@@ -2,12 +2,13 @@
 #include <windows.h>
 
 #include "app/Unit1.h"
-#include "platform/Current.h"
 #include "platform/Win32WindowSystem.h"
 
+// The window system outlives the forms, which release their hot keys
+// through it also when the run ended by an exception.
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-  static platform::Win32WindowSystem system;
-  platform::SetCurrent(&system);
+  platform::Win32WindowSystem system;
+  vcl::ScopedWindowSystem current(system);
   try {
     vcl::Application.Initialize();
     vcl::Application.Title = kApplicationTitle;

@@ -12,6 +12,11 @@ endif()
 
 # Nothing uses dynamic_cast or typeid; thrown types keep their type info.
 add_compile_options(-fno-rtti -ffunction-sections -fdata-sections)
+# One partition: GCC 12's link-time optimisation, split into several,
+# crashed in its dead-store pass on a symbol of another partition (an
+# internal compiler error in binds_to_current_def_p), linking the exe and
+# the tests. The program is small enough to optimise whole.
+add_link_options(-flto-partition=one)
 add_link_options(-Wl,--gc-sections)
 
 # libstdc++'s default terminate handler prints the exception's demangled name

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Unit1.h"
@@ -243,7 +244,7 @@ TEST_F(DesktopWatchTest, ALongWalkIsReadInSlicesEachFollowedByThreeTimesItsTime)
       EXPECT_LT(slice, 25 + std::max(ms_per_call, 1u));
       if (read == 0) desktop.SetTitle(mail, "Mail");  // a change meanwhile: the walk is made again
       if (Due(*form)) {
-        EXPECT_EQ(desktop.TimerInterval(form->Handle(), kDelay), std::max(100u, 3 * slice));
+        EXPECT_EQ(desktop.TimerInterval(form->Handle(), kDelay), std::clamp(3 * slice, 100u, 1000u));
       }
     }
     desktop.after_get_window = nullptr;
@@ -253,6 +254,27 @@ TEST_F(DesktopWatchTest, ALongWalkIsReadInSlicesEachFollowedByThreeTimesItsTime)
     before.push_back(title);
     std::sort(before.begin(), before.end());
     EXPECT_EQ(Captions(*form), before);
+  }
+}
+
+// One call that stalls (a machine under load, a debugger) makes a long
+// slice: the next delay is still a second at most, so that the list never
+// falls further behind the desktop than that.
+TEST_F(DesktopWatchTest, AStalledSliceDelaysTheNextOneASecondAtMost) {
+  const std::pair<std::uint32_t, unsigned> cases[] = {{0, 100}, {300, 900}, {400, 1000}, {20000, 1000}};
+  for (auto [stall, delay] : cases) {
+    SCOPED_TRACE(stall);
+    auto form = Start();
+    desktop.CreateWindow("Notes");
+    bool stalled = false;
+    desktop.after_get_window = [&, stall = stall](Hwnd) { desktop.Elapse(std::exchange(stalled, true) ? 0 : stall); };
+    vcl::headless::FireTimer(*form, kDelay);
+    desktop.after_get_window = nullptr;
+    desktop.SetTitle(mail, "Mail " + std::to_string(stall));  // the next refresh is due
+    ASSERT_TRUE(Due(*form));
+    EXPECT_EQ(desktop.TimerInterval(form->Handle(), kDelay), delay);
+    while (Due(*form)) vcl::headless::FireTimer(*form, kDelay);
+    desktop.SetTitle(mail, "Mail");
   }
 }
 

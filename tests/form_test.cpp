@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/Unit1.h"
+#include "platform/Current.h"
 #include "platform/SimDesktop.h"
 #include "vcl/Headless.h"
 #include "windowlist/HandleText.h"
@@ -519,6 +521,70 @@ TEST_F(FormTest, AnExceptionInFormCreateIsShownAndLeavesNoForm) {
   for (Hwnd h : desktop.ZOrder())  // the form's window went with it
     EXPECT_NE(std::string(title, desktop.GetWindowTextA(h, title, sizeof title)), "Orvexa");
   EXPECT_EQ(desktop.HotKeyCount(), 0u);
+}
+
+// A window that cannot be made (another program has used up the desktop's
+// heap) is an error the user sees, once, through the entry's steps; no
+// form, window, hot key or atom is left, and the next start is whole.
+TEST_F(FormTest, AWindowThatCannotBeMadeIsShownOnceAndLeavesNothing) {
+  using vcl::headless::Window;
+  for (Window fails : {Window::kForm, Window::kListView, Window::kButton}) {
+    SCOPED_TRACE(static_cast<int>(fails));
+    vcl::headless::Attach(&desktop);
+    vcl::headless::FailCreation(fails);
+    int shown = 0;
+    try {
+      vcl::Application.CreateForm(Form1);
+      vcl::Application.Run();
+    } catch (const std::exception& e) {
+      ++shown;
+      vcl::Application.HandleException(e);
+    }
+    vcl::headless::FailCreation(fails, false);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(vcl::headless::LastError(), "Error creating window handle");
+    EXPECT_EQ(Form1, nullptr);
+    EXPECT_EQ(vcl::Application.MainForm, nullptr);
+    char title[16];
+    for (Hwnd h : desktop.ZOrder())
+      EXPECT_NE(std::string(title, desktop.GetWindowTextA(h, title, sizeof title)), "Orvexa");
+    EXPECT_EQ(desktop.HotKeyCount(), 0u);
+    for (const char* atom : {"MyHotkey1", "MyHotkey2", "MyHotkey3"}) EXPECT_EQ(desktop.AtomRefs(atom), 0);
+    auto next = Start();
+    EXPECT_EQ(desktop.HotKeyCount(), 3u);
+    EXPECT_NE(next->lv1.Handle(), 0u);
+    Close(*next);
+  }
+  vcl::TApplication app;  // the taskbar's window: no null handle kept, made once it can be
+  vcl::headless::FailCreation(Window::kApplication);
+  EXPECT_THROW(app.Handle(), std::exception);
+  vcl::headless::FailCreation(Window::kApplication, false);
+  EXPECT_NE(app.Handle(), 0u);
+}
+
+// The entry's steps with a run that ends by an exception before the form
+// closed: the forms go before the window system does, releasing the hot
+// keys, and nothing is left to use the window system after it.
+TEST_F(FormTest, ARunEndedByAnExceptionReleasesTheHotKeysWhileTheWindowSystemLives) {
+  Hwnd made = 0;
+  {
+    vcl::ScopedWindowSystem current(desktop);
+    TForm1* form = nullptr;
+    try {
+      vcl::Application.CreateForm(form);
+      made = form->Handle();
+      throw std::runtime_error("the message loop failed");  // as Run would, before OnClose
+    } catch (const std::exception& e) {
+      vcl::Application.HandleException(e);
+    }
+    EXPECT_EQ(desktop.HotKeyCount(), 3u);
+  }
+  EXPECT_EQ(vcl::headless::LastError(), "the message loop failed");
+  EXPECT_EQ(desktop.HotKeyCount(), 0u);
+  for (const char* atom : {"MyHotkey1", "MyHotkey2", "MyHotkey3"}) EXPECT_EQ(desktop.AtomRefs(atom), 0);
+  EXPECT_FALSE(desktop.Exists(made));
+  EXPECT_EQ(vcl::Application.MainForm, nullptr);
+  EXPECT_THROW(platform::Current(), std::exception);
 }
 
 TEST_F(FormTest, TheProgramIsNeverOneOfItsOwnRows) {

@@ -15,6 +15,7 @@ namespace vcl::backend {
 constexpr std::uint32_t kApplicationStyle = 0x94CA0000;
 constexpr std::uint32_t kFormStyle = platform::kFixedFrameStyle;
 
+// Each window made: 0 when the system cannot make it.
 platform::Hwnd CreateApplicationWindow(const std::string& title);
 platform::Hwnd CreateFormWindow(TForm& form, platform::Hwnd owner);
 // The form is going: its window goes now, without calling back into it.

@@ -19,6 +19,7 @@ platform::Hwnd last_error_owner = 0;
 std::vector<std::wstring> notices;
 std::map<int, std::wstring> open_notices;  // by id
 int last_notice = 0;
+std::set<headless::Window> failing;
 
 platform::SimDesktop& Desktop() {
   if (!desktop) throw std::logic_error("no simulated desktop attached");
@@ -64,6 +65,14 @@ void headless::Attach(platform::SimDesktop* d) {
   last_error_owner = 0;
   notices.clear();
   open_notices.clear();
+  failing.clear();
+}
+
+void headless::FailCreation(Window window, bool fail) {
+  if (fail)
+    failing.insert(window);
+  else
+    failing.erase(window);
 }
 
 const headless::ListViewState& headless::ListView(const TListView& view) { return State(view); }
@@ -119,10 +128,12 @@ void headless::DismissNotices() { open_notices.clear(); }
 namespace backend {
 
 platform::Hwnd CreateApplicationWindow(const std::string& title) {
+  if (failing.count(headless::Window::kApplication)) return 0;
   return Desktop().CreateWindow(title, backend::kApplicationStyle, platform::SimDesktop::kUiThread);
 }
 
 platform::Hwnd CreateFormWindow(TForm& form, platform::Hwnd) {
+  if (failing.count(headless::Window::kForm)) return 0;
   platform::Hwnd hwnd = Desktop().CreateWindow("Orvexa", backend::kFormStyle, platform::SimDesktop::kUiThread);
   Desktop().SetClass(hwnd, form.ClassName(), form.Caption);
   return hwnd;
@@ -132,9 +143,15 @@ void DestroyFormWindow(TForm&, platform::Hwnd hwnd) {
   if (desktop) desktop->DestroyWindow(hwnd);
 }
 
-platform::Hwnd CreateButton(TForm&, TButton&) { return ++last_control; }
+// A child window is made in its parent's window, which the real one asks
+// the form for; without one it is not made.
+platform::Hwnd CreateButton(TForm& parent, TButton&) {
+  if (!parent.Handle() || failing.count(headless::Window::kButton)) return 0;
+  return ++last_control;
+}
 
-platform::Hwnd CreateListView(TForm&, TListView&) {
+platform::Hwnd CreateListView(TForm& parent, TListView&) {
+  if (!parent.Handle() || failing.count(headless::Window::kListView)) return 0;
   list_views[++last_control] = {};
   return last_control;
 }

@@ -10,12 +10,15 @@
 namespace vcl {
 namespace {
 
-// The next burst's delay: three times what the refresh took, also one that threw.
+// The next burst's delay: three times what the refresh took, also one that
+// threw; one stalled refresh must not keep the list behind for long.
 class ScopedDelayFromRefresh {
  public:
   explicit ScopedDelayFromRefresh(unsigned& delay) : delay_(delay), start_(platform::Current().TickCount()) {}
   ~ScopedDelayFromRefresh() {
-    delay_ = std::max(TForm::kDesktopChangeDelayMs, 3 * (platform::Current().TickCount() - start_));
+    constexpr unsigned kMin = TForm::kDesktopChangeDelayMs, kMax = TForm::kDesktopChangeMaxDelayMs;
+    std::uint32_t took = std::min<std::uint32_t>(platform::Current().TickCount() - start_, kMax);
+    delay_ = std::clamp<unsigned>(3 * took, kMin, kMax);
   }
   ScopedDelayFromRefresh(const ScopedDelayFromRefresh&) = delete;
   ScopedDelayFromRefresh& operator=(const ScopedDelayFromRefresh&) = delete;
@@ -23,6 +26,12 @@ class ScopedDelayFromRefresh {
  private:
   unsigned& delay_;
   std::uint32_t start_;
+};
+
+// Without <stdexcept>'s strings, which add to the exe.
+class EWindowCreation : public std::exception {
+ public:
+  const char* what() const noexcept override { return "Error creating window handle"; }
 };
 
 }  // namespace
@@ -36,12 +45,25 @@ TForm::~TForm() {
   if (handle_) backend::DestroyFormWindow(*this, handle_);
 }
 
+// A window that cannot be made throws: a null handle kept would be made
+// again by every control asking for its parent. A control that cannot be
+// made takes the form's window with it.
 platform::Hwnd TForm::Handle() {
   if (handle_) return handle_;
   platform::Hwnd owner = owned_by_application_ ? Application.Handle() : 0;
   handle_ = backend::CreateFormWindow(*this, owner);
-  for (TControl* c : controls_) c->CreateHandle(*this);
-  if (OnDesktopChange) desktop_watch_ = backend::WatchDesktop(*this);
+  if (!handle_) throw EWindowCreation();
+  try {
+    for (TControl* c : controls_) {
+      c->CreateHandle(*this);
+      if (!c->handle_) throw EWindowCreation();
+    }
+    if (OnDesktopChange) desktop_watch_ = backend::WatchDesktop(*this);
+  } catch (...) {
+    backend::DestroyFormWindow(*this, std::exchange(handle_, 0));
+    for (TControl* c : controls_) c->handle_ = 0;
+    throw;
+  }
   return handle_;
 }
 
@@ -154,6 +176,7 @@ void TApplication::Initialize() {}
 
 platform::Hwnd TApplication::Handle() {
   if (!handle_) handle_ = backend::CreateApplicationWindow(Title);
+  if (!handle_) throw EWindowCreation();
   return handle_;
 }
 
@@ -169,10 +192,24 @@ void TApplication::HandleException(const std::exception& e) {
   backend::ShowException(MainForm && MainForm->HandleAllocated() ? MainForm->Handle() : 0, e.what());
 }
 
+// The last made first: a form may use one made before it. No message to
+// the application window meanwhile takes a form that goes for the main one.
+void TApplication::FreeForms() {
+  MainForm = nullptr;
+  while (!forms_.empty()) forms_.pop_back();
+}
+
 int TApplication::ShowNotice(const std::wstring& title, const std::wstring& text) {
   return backend::ShowNotice(title, text);
 }
 
 bool TApplication::CloseNotice(int id) { return backend::CloseNotice(id); }
+
+ScopedWindowSystem::ScopedWindowSystem(platform::WindowSystem& system) { platform::SetCurrent(&system); }
+
+ScopedWindowSystem::~ScopedWindowSystem() {
+  Application.FreeForms();
+  platform::SetCurrent(nullptr);
+}
 
 }  // namespace vcl

@@ -67,15 +67,17 @@ class TForm : public TObject {
   // changes, a delay after its first, and not while the mouse is held down
   // on one of the form's controls. The delay is kDesktopChangeDelayMs, or
   // three times as long as the handler last took, so that a storm of
-  // changes keeps it busy a quarter of the time at most. Set before the
-  // window is made.
+  // changes keeps it busy a quarter of the time at most, but never more
+  // than kDesktopChangeMaxDelayMs. Set before the window is made.
   TNotifyEvent OnDesktopChange;
   static constexpr std::uintptr_t kDesktopChangeTimer = 0x4F44;  // apart from the program's own timers
   static constexpr unsigned kDesktopChangeDelayMs = 100;
+  static constexpr unsigned kDesktopChangeMaxDelayMs = 1000;
   // OnActivate after a click that activated the form (DoActivate).
   static constexpr std::uintptr_t kActivateTimer = 0x4F45;
 
-  // The window is made on first use.
+  // The window and its controls are made on first use; throws if the
+  // system cannot make them all, leaving none.
   platform::Hwnd Handle();
   bool HandleAllocated() const { return handle_ != 0; }
   // This form's own button or list view with that window, else nullptr:
@@ -189,14 +191,28 @@ class TApplication : public TObject {
   // longer showed (the user had closed it) or id names none.
   bool CloseNotice(int id);
   // The hidden owner of the main form that carries the title on the
-  // taskbar; made on first use.
+  // taskbar; made on first use, throws if it cannot be.
   platform::Hwnd Handle();
 
  private:
+  friend class ScopedWindowSystem;
+  // The forms and their windows go.
+  void FreeForms();
   platform::Hwnd handle_ = 0;
   std::vector<std::unique_ptr<TForm>> forms_;
 };
 
 extern TApplication Application;
+
+// The program's window system until the scope ends. Application's forms
+// release what they hold through it (the hot keys), so they go first, at the
+// scope's end, however the program ended.
+class ScopedWindowSystem {
+ public:
+  explicit ScopedWindowSystem(platform::WindowSystem& system);
+  ~ScopedWindowSystem();
+  ScopedWindowSystem(const ScopedWindowSystem&) = delete;
+  ScopedWindowSystem& operator=(const ScopedWindowSystem&) = delete;
+};
 
 }  // namespace vcl

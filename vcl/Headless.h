@@ -38,6 +38,11 @@ struct ListViewState {
 };
 const ListViewState& ListView(const TListView& view);
 
+// The native windows the backend makes. One told to fail is not made, as
+// when another program has used up the desktop's heap.
+enum class Window { kApplication, kForm, kButton, kListView };
+void FailCreation(Window window, bool fail = true);
+
 // A mouse click on a row, with CTRL held or not; the list view takes the focus.
 void ClickItem(TListView& view, std::size_t index, bool ctrl = false);
 // The left mouse button pressed on the list view and held, or released:

@@ -1,13 +1,13 @@
-// An exception thrown in OnCreate reaches the entry's handler and its message
-// box, and leaves no form behind; one thrown in an event handler reaches the
+// A form whose window cannot be made, and an exception thrown in OnCreate,
+// reach the entry's handler and its message box, and leave no form behind; one thrown in an event handler reaches the
 // default handler's message box, and the program goes on; one thrown outside
 // the message loop reaches the entry's handler. Built with the exe's code generation, which
 // drops the type-information and terminate-handler machinery it can.
 #include <windows.h>
 
 #include <atomic>
+#include <string>
 
-#include "platform/Current.h"
 #include "platform/Win32Handle.h"
 #include "platform/Win32WindowSystem.h"
 #include "vcl/Forms.h"
@@ -50,21 +50,37 @@ struct TFailingForm : vcl::TForm {
 };
 TFailingForm* failing = nullptr;
 
+// Its class has no name: it is not registered and no window of it is made.
+struct TUnmakeableForm : vcl::TForm {
+  vcl::TButton button;
+  TUnmakeableForm() {
+    Insert(button);
+    OnCreate = [this](vcl::TObject*) { Handle(); };
+  }
+  const wchar_t* ClassName() const override { return L""; }
+};
+TUnmakeableForm* unmakeable = nullptr;
+
 HWND MessageBoxShown() {
   HWND box = FindTopLevelByClass(L"#32770");
   return box && WindowTextAnsi(box) == kTitle ? box : nullptr;
 }
 
-DWORD WINAPI Drive(void*) {
+// Waits for the entry's message box with that text and closes it.
+void CloseMessageBox(const std::string& expected) {
   HWND box = nullptr;
-  if (CHECK(WaitFor([&] { return (box = MessageBoxShown()) != nullptr; }, 10000))) {
-    // Wine 10 shows the box's title a moment before its text.
-    std::string text;
-    CHECK(WaitFor([&] { return !(text = WindowTextAnsi(GetDlgItem(box, 0xFFFF))).empty(); }, 2000));
-    CHECK_EQ(text, std::string("'on create' is not a valid integer value"));
-    PostMessageW(box, WM_COMMAND, IDOK, 0);
-    CHECK(WaitFor([&] { return MessageBoxShown() == nullptr; }, 10000));
-  }
+  if (!CHECK(WaitFor([&] { return (box = MessageBoxShown()) != nullptr; }, 10000))) return;
+  // Wine 10 shows the box's title a moment before its text.
+  std::string text;
+  CHECK(WaitFor([&] { return !(text = WindowTextAnsi(GetDlgItem(box, 0xFFFF))).empty(); }, 2000));
+  CHECK_EQ(text, expected);
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  CHECK(WaitFor([&] { return MessageBoxShown() == nullptr; }, 10000));
+}
+
+DWORD WINAPI Drive(void*) {
+  CloseMessageBox("Error creating window handle");
+  CloseMessageBox("'on create' is not a valid integer value");
   // the form's window belongs to the UI thread: look it up, never make it from here
   HWND shown = nullptr;
   if (!CHECK(WaitFor([&] { return (shown = FindTopLevelByClass(L"TForm")) && IsWindowVisible(shown); }, 10000)))
@@ -85,13 +101,22 @@ DWORD WINAPI Drive(void*) {
 }  // namespace
 
 int main() {
-  static platform::Win32WindowSystem system;
-  platform::SetCurrent(&system);
+  platform::Win32WindowSystem system;
+  vcl::ScopedWindowSystem current(system);
   CloseHandle(CreateThread(nullptr, 0, Drive, nullptr, 0, nullptr));
+  vcl::Application.Initialize();
+  vcl::Application.Title = kTitle;
+  Section("a window that cannot be made: a message box, and no form left");
+  try {
+    vcl::Application.CreateForm(unmakeable);
+  } catch (const std::exception& e) {
+    vcl::Application.HandleException(e);  // the entry's handler
+  }
+  CHECK(unmakeable == nullptr);
+  CHECK(vcl::Application.MainForm == nullptr);
+
   Section("an exception in OnCreate: a message box, and no form left");
   try {
-    vcl::Application.Initialize();
-    vcl::Application.Title = kTitle;
     vcl::Application.CreateForm(failing);
   } catch (const std::exception& e) {
     vcl::Application.HandleException(e);  // the entry's handler

@@ -18,9 +18,10 @@ constexpr DWORD FormStyle(unsigned icons) {
 static_assert((kTaskbarStyle | WS_VISIBLE) == kApplicationStyle);
 static_assert((FormStyle(biSystemMenu | biMinimize) | WS_VISIBLE) == kFormStyle);
 
-void RegisterClassOnce(const wchar_t* name, WNDPROC proc, HBRUSH background) {
+// False when the class is not there to make windows of.
+bool RegisterClassOnce(const wchar_t* name, WNDPROC proc, HBRUSH background) {
   WNDCLASSEXW wc{};
-  if (GetClassInfoExW(GetModuleHandleW(nullptr), name, &wc)) return;
+  if (GetClassInfoExW(GetModuleHandleW(nullptr), name, &wc)) return true;
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = proc;
   wc.hInstance = GetModuleHandleW(nullptr);
@@ -29,7 +30,7 @@ void RegisterClassOnce(const wchar_t* name, WNDPROC proc, HBRUSH background) {
   wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
   wc.hbrBackground = background;
   wc.lpszClassName = name;
-  RegisterClassExW(&wc);
+  return RegisterClassExW(&wc) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
 HWND CreateChild(TForm& parent, TControl& control, DWORD ex_style, const wchar_t* cls, const wchar_t* text,
@@ -38,7 +39,7 @@ HWND CreateChild(TForm& parent, TControl& control, DWORD ex_style, const wchar_t
                               Scale(control.Left), Scale(control.Top), Scale(control.Width),
                               Scale(control.Height), ToHWND(parent.Handle()), nullptr,
                               GetModuleHandleW(nullptr), nullptr);
-  SendMessageW(hwnd, WM_SETFONT, SendMessageW(ToHWND(parent.Handle()), WM_GETFONT, 0, 0), FALSE);
+  if (hwnd) SendMessageW(hwnd, WM_SETFONT, SendMessageW(ToHWND(parent.Handle()), WM_GETFONT, 0, 0), FALSE);
   return hwnd;
 }
 
@@ -63,7 +64,7 @@ platform::Hwnd CreateApplicationWindow(const std::string& title) {
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&icc);
   const wchar_t kClass[] = L"TApplication";
-  RegisterClassOnce(kClass, ApplicationProc, nullptr);
+  if (!RegisterClassOnce(kClass, ApplicationProc, nullptr)) return 0;
   HWND hwnd = CreateWindowExW(0, kClass, Widen(title, 936).c_str(), kTaskbarStyle, GetSystemMetrics(SM_CXSCREEN) / 2,
                               GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr),
                               nullptr);
@@ -71,7 +72,7 @@ platform::Hwnd CreateApplicationWindow(const std::string& title) {
 }
 
 platform::Hwnd CreateFormWindow(TForm& form, platform::Hwnd owner) {
-  RegisterClassOnce(form.ClassName(), FormProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+  if (!RegisterClassOnce(form.ClassName(), FormProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1))) return 0;
   DWORD style = FormStyle(form.BorderIcons);
   RECT rc{0, 0, Scale(form.ClientWidth), Scale(form.ClientHeight)};
   AdjustWindowRectEx(&rc, style, FALSE, 0);
@@ -91,6 +92,7 @@ platform::Hwnd CreateListView(TForm& parent, TListView& view) {
   if (!view.HideSelection) style |= LVS_SHOWSELALWAYS;
   if (!view.ReadOnly) style |= LVS_EDITLABELS;
   HWND hwnd = CreateChild(parent, view, WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"", style);
+  if (!hwnd) return 0;
   win32::ListViewControl control(hwnd);
   if (view.RowSelect) control.SetExtendedStyle(LVS_EX_FULLROWSELECT);
   for (std::size_t i = 0; i < view.Columns.size(); ++i)
