@@ -106,6 +106,7 @@ void TForm1::FormClose(vcl::TObject*, vcl::TCloseAction&) { HotKeys.Release(); }
 void TForm1::btn3Click(vcl::TObject*) {
   DropReading();
   windowlist::ToggleSelected(platform::Current(), lv1.Items, btn3.Tag, CurWnd);
+  DesktopChanged();  // a walk soon after finds the hide done, where no event tells of it
 }
 
 void TForm1::btn4Click(vcl::TObject*) { ListWindows(true, false); }
@@ -115,6 +116,7 @@ void TForm1::btn5Click(vcl::TObject*) { ListWindows(false, true); }
 void TForm1::btn6Click(vcl::TObject*) {
   DropReading();
   windowlist::ReleaseSelected(platform::Current(), lv1.Items, CurWnd);
+  DesktopChanged();
 }
 
 // What a reading read before an action may be untrue after it (a window

@@ -50,6 +50,7 @@ struct Step {
     kTag,       // btn3.Tag is `a`
     kWait,      // `a` milliseconds pass
     kClosed,    // the rows drawn as closed are `a`
+    kSoon,      // the refresh an action asked for comes
   } op;
   const char* a = "";
   const char* b = "";
@@ -78,6 +79,7 @@ Step Closed(const char* rows) { return {Step::kClosed, rows}; }
 const Step kLater = Wait("1000");
 // Long enough for a program that does not answer to count as hung.
 const Step kMuchLater = Wait("6000");
+const Step kSoon{Step::kSoon};
 const Step kPaint{Step::kPaint}, kRebuild{Step::kRebuild}, kAltS{Step::kAltS}, kAltX{Step::kAltX},
     kAltD{Step::kAltD}, kQuit{Step::kQuit}, kKill{Step::kKill}, kStart{Step::kStart};
 
@@ -224,9 +226,14 @@ const std::vector<Script> kScripts = {
       Expect(nullptr, "ed"), Wake("fz"), Expect(nullptr, "ed fz"), kAltX, Tag("0"), Expect(nullptr, "")}},
 
     // Before: the first ALT+X only showed it again, as its hide had not been seen done.
-    {"a window its own program shows again before any refresh is hidden by the next ALT+X",
-     {Open("ed", "Editor"), kPaint, Click("Editor"), kAltX, kLater, Show("ed"), kAltX, Expect("Editor=ed*", "ed"),
-      Tag("1"), kLater, Show("ed"), kPaint, Grey(""), kAltX, Expect("Editor=ed*", "ed"), Grey("Editor=ed")}},
+    {"a window its own program shows again is hidden by the next ALT+X, once the hide was seen done",
+     {Open("ed", "Editor"), kPaint, Click("Editor"), kAltX, kSoon, kLater, Show("ed"), kAltX,
+      Expect("Editor=ed*", "ed"), Tag("1"), kSoon, kLater, Show("ed"), kPaint, Grey(""), kAltX,
+      Expect("Editor=ed*", "ed"), Grey("Editor=ed")}},
+
+    {"... or once its program has answered longer than an ask stands, with no walk between",
+     {Open("ed", "Editor"), kPaint, Click("Editor"), kAltX, kMuchLater, Show("ed"), kAltX,
+      Expect("Editor=ed*", "ed"), Tag("1")}},
 
     {"a hide on its way to a program that does not answer still counts as hidden when it hangs for long",
      {Open("ed", "Editor"), kPaint, Click("Editor"), Hang("ed"), kAltX, kMuchLater, kPaint, Grey("Editor=ed"),
@@ -235,7 +242,8 @@ const std::vector<Script> kScripts = {
     // Before: a rebuild drew the row as shown while its hide was still on its way.
     {"a rebuild keeps a pending hide grey",
      {Open("ed", "Editor"), kPaint, Click("Editor"), Hang("ed"), kAltX, kRebuild, Grey("Editor=ed"),
-      Expect("Editor=ed", ""), Wake("ed"), Expect(nullptr, "ed")}},
+      Wait("2000"), kPaint, Grey("Editor=ed"), kRebuild, Grey("Editor=ed"), kMuchLater, kRebuild,
+      Grey("Editor=ed"), Expect("Editor=ed", ""), Wake("ed"), Expect(nullptr, "ed")}},
 
     // Before: a show on its way counted as hidden, so the next ALT+X showed again.
     {"a show on its way counts as shown, also across a refresh",
@@ -316,6 +324,10 @@ class SameTitleTest : public testing::Test {
       case Step::kTag: EXPECT_EQ(std::to_string(form->btn3.Tag), s.a); break;
       case Step::kWait: desktop->Elapse(static_cast<std::uint32_t>(std::stoul(s.a))); break;
       case Step::kClosed: EXPECT_EQ(ClosedRows(), s.a); break;
+      case Step::kSoon:
+        if (desktop->TimerRunning(form->Handle(), vcl::TForm::kDesktopChangeTimer))
+          vcl::headless::FireTimer(*form, vcl::TForm::kDesktopChangeTimer);
+        break;
     }
   }
 

@@ -15,9 +15,10 @@ inline constexpr char kHiddenMark[] = "OrvexaHidden";
 // Beside the mark once a walk found the window hidden: the hide took effect,
 // and a marked window visible after that was shown again by someone else.
 inline constexpr char kHideSeen[] = "OrvexaHideSeen";
-// A program that answers carries out a posted hide or show well within
-// this; until then the ask stands for what the window will be.
-inline constexpr std::uint32_t kAskStandsMs = 500;
+// An ask stands for what the window will be until a walk finds it done, or
+// for as long as a program may go without answering before Windows calls it
+// hung (IsHungAppWindow); from then on, while it does not answer.
+inline constexpr std::uint32_t kAskStandsMs = 5000;
 
 bool IsMarked(platform::WindowSystem& ws, platform::Hwnd hwnd);
 

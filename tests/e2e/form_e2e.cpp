@@ -196,8 +196,10 @@ int main(int argc, char** argv) {
       exe = a;
   }
   TargetThread targets, frozen_thread;
-  HWND mail = targets.CreateTarget("E2E Mail");  // behind the mailbox: takes its row over
-  targets.CreateTarget("E2E Mailbox - Inbox");
+  // Behind the mailbox, whose row it does not take: each has a row of its own.
+  HWND mail = targets.CreateTarget("E2E Mail");
+  HWND mailbox = targets.CreateTarget("E2E Mailbox - Inbox");
+  const std::string mails = Row("E2E Mail", mail) + Row("E2E Mailbox - Inbox", mailbox);
   HWND alpha = targets.CreateTarget("E2E Alpha");
   HWND chinese = targets.CreateTarget(kChinese);
   targets.CreateTarget("E2E Fixed", Kind::FixedFrame);
@@ -207,7 +209,7 @@ int main(int argc, char** argv) {
   Program p;
   Section("start: the list fills on the first paint");
   if (!CHECK(p.Start(exe))) return Report();
-  CHECK_EQ(p.Ours(), Row("E2E Alpha", alpha) + Row("E2E Mailbox - Inbox", mail) + Row(kChinese, chinese));
+  CHECK_EQ(p.Ours(), Row("E2E Alpha", alpha) + mails + Row(kChinese, chinese));
   auto rows = p.Rows();
   for (std::size_t i = 1; i < rows.size(); ++i)
     CHECK(lstrcmpA(rows[i - 1].caption.c_str(), rows[i].caption.c_str()) < 0);
@@ -229,9 +231,9 @@ int main(int argc, char** argv) {
   ShowWindow(alpha, SW_HIDE);
   targets.Destroy(chinese);
   p.Repaint();
-  CHECK_EQ(p.Ours(), Row("E2E Alpha", alpha) + Row("E2E Mailbox - Inbox", mail) + Row(kChinese, chinese));
+  CHECK_EQ(p.Ours(), Row("E2E Alpha", alpha) + mails + Row(kChinese, chinese));
   p.Click(L"重新列举所有");
-  CHECK_EQ(p.Ours(), Row("E2E Mailbox - Inbox", mail));
+  CHECK_EQ(p.Ours(), mails);
   ShowWindow(alpha, SW_SHOW);
 
   // A new window is also listed by the desktop watch (watch_e2e), which is
@@ -240,7 +242,7 @@ int main(int argc, char** argv) {
   HWND beta = targets.CreateTarget("E2E Beta");
   // Wine may still be placing the new window in the Z order: a walk then
   // passes it by, and the next one meets it.
-  const std::string with_beta = Row("E2E Alpha", alpha) + Row("E2E Beta", beta) + Row("E2E Mailbox - Inbox", mail);
+  const std::string with_beta = Row("E2E Alpha", alpha) + Row("E2E Beta", beta) + mails;
   CHECK(WaitFor([&] {
     p.Repaint();
     return p.Ours() == with_beta;
@@ -256,7 +258,7 @@ int main(int argc, char** argv) {
   CHECK(WaitFor([&] { return IsWindowVisible(p.form) != FALSE; }, 3000));
   CHECK(WaitFor([&] { return p.Ours().find("E2E Gamma") != std::string::npos; }, 3000));
   CHECK_EQ(p.Ours(), Row("E2E Alpha", alpha) + Row("E2E Beta", beta) + Row("E2E Gamma", gamma) +
-                         Row("E2E Mailbox - Inbox", mail));
+                         mails);
   ShowWindow(alpha, SW_SHOW);
 
   Section("the select button clicked with the mouse selects nothing");
@@ -272,7 +274,7 @@ int main(int argc, char** argv) {
   PressAlt('S');
   CHECK(WaitSelected(p, "E2E Beta", beta));
   CHECK_EQ(p.Ours(), Row("E2E Alpha", alpha, true) + Row("E2E Beta", beta, true) + Row("E2E Gamma", gamma) +
-                         Row("E2E Mailbox - Inbox", mail));
+                         mails);
   SetForegroundWindow(p.form);
   PumpFor(300);
   Screenshot(shot_flag);

@@ -78,21 +78,21 @@ int main(int argc, char** argv) {
   TargetThread targets;
   HWND mail = targets.CreateTarget("E2E Mail");  // further back than the mailbox
   HWND mailbox = targets.CreateTarget("E2E Mailbox - Inbox");
+  const std::string mails = Row("E2E Mail", mail) + Row("E2E Mailbox - Inbox", mailbox);
   HWND alpha = targets.CreateTarget("E2E Alpha");
   HWND chinese = targets.CreateTarget(kChinese);
   for (const char* t : kOrderTitles) targets.CreateTarget(t);
   targets.CreateTarget("E2E Fixed", Kind::FixedFrame);
   targets.CreateTarget("E2E Hidden", Kind::Hidden);
   targets.CreateTarget("", Kind::Untitled);
-  (void)mailbox;
 
   Walk walk;
   walk.start = platform::ToHwnd(MakeStartWindow());
 
   Section("first fill: qualifying titled windows only, in caption order");
   walk.List(false, false);
-  // 'E2E Mail' is met after 'E2E Mailbox - Inbox' and takes its row over.
-  std::string expected = Row("E2E Alpha", alpha) + Row("E2E Mailbox - Inbox", mail) + Row(kChinese, chinese);
+  // 'E2E Mail' is met after 'E2E Mailbox - Inbox' and gets a row of its own.
+  std::string expected = Row("E2E Alpha", alpha) + mails + Row(kChinese, chinese);
   CHECK_EQ(walk.Ours(), Utf8FromAnsi(expected));
   for (std::size_t i = 1; i < walk.rows.Count(); ++i)
     CHECK_MSG(lstrcmpA(AnsiFromUtf8(walk.rows.At(i - 1).Caption()).c_str(),
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
   CHECK(BringToFront(alpha, 2000));
   walk.List(false, true);
   CHECK_EQ(walk.Ours(), Utf8FromAnsi(Row("E2E Alpha", alpha, true) +
-                                                    Row("E2E Mailbox - Inbox", mail) + Row(kChinese, chinese)));
+                                                    mails + Row(kChinese, chinese)));
 
   Section("hidden and closed windows keep their rows until a rebuild");
   platform::ShowWindowNoWait(walk.ws, platform::ToHwnd(alpha), platform::kSwHide);
@@ -115,9 +115,9 @@ int main(int argc, char** argv) {
   targets.Destroy(chinese);
   walk.List(false, false);
   CHECK_EQ(walk.Ours(), Utf8FromAnsi(Row("E2E Alpha", alpha, true) +
-                                                    Row("E2E Mailbox - Inbox", mail) + Row(kChinese, chinese)));
+                                                    mails + Row(kChinese, chinese)));
   walk.List(true, false);
-  CHECK_EQ(walk.Ours(), Utf8FromAnsi(Row("E2E Mailbox - Inbox", mail)));
+  CHECK_EQ(walk.Ours(), Utf8FromAnsi(mails));
   platform::ShowWindowNoWait(walk.ws, platform::ToHwnd(alpha), platform::kSwShow);
   CHECK(WaitFor([&] { return IsWindowVisible(alpha) != FALSE; }, 2000));
 
