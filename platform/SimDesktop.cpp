@@ -142,6 +142,14 @@ void SimDesktop::SetHung(ThreadId thread, bool hung) {
   for (auto [hwnd, cmd] : queued) ApplyShow(hwnd, cmd);
 }
 
+void SimDesktop::AnswerOne(ThreadId thread) {
+  auto it = pending_shows_.find(thread);  // the oldest: equal keys keep their order
+  if (it == pending_shows_.end()) return;
+  auto [hwnd, cmd] = it->second;
+  pending_shows_.erase(it);
+  ApplyShow(hwnd, cmd);
+}
+
 void SimDesktop::Fail(SimCall call, bool fail, SimFailure how) {
   if (fail)
     failing_[call] = how;

@@ -85,6 +85,8 @@ class SimDesktop final : public WindowSystem {
   // IsHungAppWindow says so once it has been hung kHungAfterMs.
   void SetHung(ThreadId thread, bool hung);
   static constexpr std::uint32_t kHungAfterMs = 5000;
+  // A slow thread, between two of its hangs, takes only the oldest message waiting.
+  void AnswerOne(ThreadId thread);
   void Fail(SimCall call, bool fail = true, SimFailure how = SimFailure::kReturns);
   // A system older than Windows 7 refuses kModNoRepeat.
   void RefuseNoRepeat(bool refuse = true) { refuse_no_repeat_ = refuse; }

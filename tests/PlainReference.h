@@ -40,6 +40,7 @@ struct RefRow {
   bool held = false;    // met in the current walk by the window it held before
   std::size_t id = 0;   // the order added
   int ask = 0;          // what the program last asked of its window: 0, kSwHide or kSwShow + 1
+  bool behind = false;  // ... while an earlier ask may have been on its way
 };
 
 // Its desktops' clock stands still, so every ask is recent.
@@ -121,7 +122,7 @@ class Reference {
       if (r.selected && desktop_.Exists(Handle(r))) {
         calls.push_back({Handle(r), hide ? platform::kSwHide : platform::kSwShow});
         r.hidden = hide;
-        r.ask = (hide ? platform::kSwHide : platform::kSwShow) + 1;
+        Ask(r, hide ? platform::kSwHide : platform::kSwShow);
       }
     tag = hide ? 1 : 0;
     return calls;
@@ -136,7 +137,7 @@ class Reference {
         if (desktop_.Exists(Handle(r))) {
           calls.push_back({Handle(r), platform::kSwShow});
           r.hidden = false;
-          r.ask = platform::kSwShow + 1;
+          Ask(r, platform::kSwShow);
         }
         r.selected = false;
       }
@@ -227,6 +228,7 @@ class Reference {
     for (const RefRow& k : known)
       if (k.handle_text == row.handle_text) {
         row.ask = k.ask;
+        row.behind = k.behind;
         row.hidden = row.hidden || k.hidden;
       }
     row.hidden = !s.visible || (row.hidden && HidePending(row));
@@ -240,10 +242,19 @@ class Reference {
   }
 
   bool Marked(Hwnd w) const { return desktop_.GetPropA(w, kHiddenMark) != 0; }
-  // Asked to hide, and not yet found hidden by a walk.
+  // Asked to hide, and not yet found hidden by a walk (which, behind another
+  // ask, may have found an earlier hide done).
   bool HidePending(const RefRow& r) const {
     Hwnd w = Handle(r);
-    return Marked(w) && desktop_.GetPropA(w, kHideSeen) == 0 && r.ask == platform::kSwHide + 1;
+    return Marked(w) && r.ask == platform::kSwHide + 1 && (r.behind || desktop_.GetPropA(w, kHideSeen) == 0);
+  }
+  // Called before the program acts, so the desktop is as the program finds it.
+  void Ask(RefRow& r, int cmd) {
+    Hwnd w = Handle(r);
+    bool on_way = r.ask == platform::kSwHide + 1 ? Marked(w) && desktop_.GetPropA(w, kHideSeen) == 0
+                                                 : r.ask == platform::kSwShow + 1 && !desktop_.IsVisible(w);
+    r.behind = r.ask != 0 && (r.behind || on_way);
+    r.ask = cmd + 1;
   }
   bool CountsHidden(const RefRow& r) const {
     if (!desktop_.IsVisible(Handle(r))) return r.ask != platform::kSwShow + 1;

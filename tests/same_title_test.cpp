@@ -51,6 +51,7 @@ struct Step {
     kWait,      // `a` milliseconds pass
     kClosed,    // the rows drawn as closed are `a`
     kSoon,      // the refresh an action asked for comes
+    kAnswer,    // window `a`'s hung thread takes the oldest message waiting
   } op;
   const char* a = "";
   const char* b = "";
@@ -67,6 +68,7 @@ Step Reuse(const char* name, const char* next) { return {Step::kReuse, name, nex
 Step Refuse(const char* name) { return {Step::kRefuse, name}; }
 Step Hang(const char* name) { return {Step::kHang, name}; }
 Step Wake(const char* name) { return {Step::kWake, name}; }
+Step Answer(const char* name) { return {Step::kAnswer, name}; }
 Step Pick(const char* name) { return {Step::kPick, name}; }
 Step Grey(const char* rows) { return {Step::kGrey, rows}; }
 Step Click(const char* caption) { return {Step::kClick, caption}; }
@@ -292,6 +294,7 @@ class SameTitleTest : public testing::Test {
         break;
       }
       case Step::kRefuse: desktop->RefuseProps(names.at(s.a)); break;
+      case Step::kAnswer: desktop->AnswerOne(desktop->GetWindowThreadId(names.at(s.a))); break;
       case Step::kHang: case Step::kWake:
         desktop->SetHung(desktop->GetWindowThreadId(names.at(s.a)), s.op == Step::kHang);
         break;
@@ -423,10 +426,12 @@ TEST_F(SameTitleTest, ABurstOfAltXFasterThanTheProgramAnswersKeepsItsCount) {
   for (int presses : {100, 101}) {
     SCOPED_TRACE(presses);
     std::vector<Step> steps = {Open("ed", "Editor"), kPaint, Click("Editor"), Hang("ed")};
-    // The program takes its messages now and then, between presses.
+    // The program carries out one ask now and then, a few presses behind,
+    // and the list is refreshed between: a walk finds an earlier hide done
+    // while the last one waits.
     for (int i = 0; i < presses; ++i) {
       steps.push_back(kAltX);
-      if (i % 3 == 2) steps.insert(steps.end(), {Wake("ed"), Hang("ed")});
+      if (i % 3 == 2) steps.insert(steps.end(), {Answer("ed"), kSoon, Answer("ed"), kSoon});
     }
     steps.push_back(Wake("ed"));
     steps.push_back(Expect("Editor=ed*", presses % 2 ? "ed" : ""));

@@ -30,11 +30,12 @@ void Act(platform::WindowSystem& ws, WindowList& rows, Row& row, bool hide, plat
     return;
   }
   cur_wnd = row.Handle();
+  const bool behind = EarlierAskOnItsWay(ws, row);  // before this ask changes the marks
   if (hide)
     HideMarked(ws, cur_wnd);
   else
     ShowUnmarked(ws, cur_wnd);
-  rows.SetAsk(row, Ask{hide ? Ask::kHide : Ask::kShow, ws.TickCount()});
+  rows.SetAsk(row, Ask{hide ? Ask::kHide : Ask::kShow, ws.TickCount(), behind});
   rows.SetHidden(row, hide);
 }
 

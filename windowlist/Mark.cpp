@@ -22,16 +22,29 @@ bool HoldsItsWindow(platform::WindowSystem& ws, const Row& row) {
   return owner != 0 && owner == row.Owner();
 }
 
-// Another copy's hide has no ask in this row: only a hung program keeps it pending.
+// A hide asked in a burst of asks stands its whole time: what a walk found
+// done may have been an earlier hide. Another copy's hide has no ask in
+// this row: only a hung program keeps it pending.
 bool HidePending(platform::WindowSystem& ws, const Row& row) {
   platform::Hwnd hwnd = row.Handle();
-  if (!IsMarked(ws, hwnd) || ws.GetPropA(hwnd, kHideSeen) != 0) return false;
+  if (!IsMarked(ws, hwnd)) return false;
+  if (AskedLately(ws, row, Ask::kHide) && row.LastAsk().behind_another) return true;
+  if (ws.GetPropA(hwnd, kHideSeen) != 0) return false;
   return AskedLately(ws, row, Ask::kHide) || ws.IsHungAppWindow(hwnd);
 }
 
 bool ShowPending(platform::WindowSystem& ws, const Row& row) {
   if (row.LastAsk().kind != Ask::kShow) return false;
   return AskedLately(ws, row, Ask::kShow) || ws.IsHungAppWindow(row.Handle());
+}
+
+bool EarlierAskOnItsWay(platform::WindowSystem& ws, const Row& row) {
+  const Ask& last = row.LastAsk();
+  if (last.kind == Ask::kNone || !AskedLately(ws, row, last.kind)) return false;
+  if (last.behind_another) return true;
+  platform::Hwnd hwnd = row.Handle();
+  if (last.kind == Ask::kHide) return IsMarked(ws, hwnd) && ws.GetPropA(hwnd, kHideSeen) == 0;
+  return (ws.GetWindowStyle(hwnd) & platform::kWsVisible) == 0;
 }
 
 bool CountsHidden(platform::WindowSystem& ws, const Row& row) {
@@ -48,6 +61,7 @@ void NoteHidden(platform::WindowSystem& ws, platform::Hwnd hwnd) {
 bool StillHiding(platform::WindowSystem& ws, const Row& row) {
   platform::Hwnd hwnd = row.Handle();
   if (!IsMarked(ws, hwnd)) return false;
+  if (AskedLately(ws, row, Ask::kHide) && row.LastAsk().behind_another) return true;
   if (ws.GetPropA(hwnd, kHideSeen) != 0) {
     Unmark(ws, hwnd);
     return false;

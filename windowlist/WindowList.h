@@ -20,6 +20,9 @@ struct Ask {
   enum Kind { kNone, kHide, kShow };
   Kind kind = kNone;
   std::uint32_t at = 0;  // TickCount
+  // Asked while an earlier ask could still be on its way: a walk that finds
+  // the window hidden may have seen the earlier hide done, not this one.
+  bool behind_another = false;
 };
 
 class Row {

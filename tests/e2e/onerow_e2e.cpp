@@ -278,7 +278,12 @@ void PendingHide(Program& p, TargetThread& targets, HWND front, const std::strin
   const POINT at{660, 0}, beside{780, 260};
   HWND frozen = frozen_thread.CreateTarget("E2E Frozen", Kind::Qualifying, &at);
   HWND hidden = targets.CreateTarget("E2E Hidden", Kind::Qualifying, &beside);
-  CHECK_MSG(WaitFor([&] { return p.RowOf(frozen) >= 0 && p.RowOf(hidden) >= 0; }, 3000), p.RowsText());
+  // Wine 8 tells of a window's creation only, which may come before it shows: a repaint walks again.
+  CHECK_MSG(WaitFor([&] {
+              RedrawWindow(p.form, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+              return p.RowOf(frozen) >= 0 && p.RowOf(hidden) >= 0;
+            }, 3000),
+            p.RowsText());
   CHECK_MSG(SelectWithAltS(p, frozen), p.RowsText());
   CHECK_MSG(SelectWithAltS(p, hidden), p.RowsText());
   CHECK(BringToFront(front, 3000));
