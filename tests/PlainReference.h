@@ -251,8 +251,9 @@ class Reference {
   // Called before the program acts, so the desktop is as the program finds it.
   void Ask(RefRow& r, int cmd) {
     Hwnd w = Handle(r);
-    bool on_way = r.ask == platform::kSwHide + 1 ? Marked(w) && desktop_.GetPropA(w, kHideSeen) == 0
-                                                 : r.ask == platform::kSwShow + 1 && !desktop_.IsVisible(w);
+    bool visible = desktop_.IsVisible(w);
+    bool on_way = r.ask == platform::kSwHide + 1 ? visible && Marked(w) && desktop_.GetPropA(w, kHideSeen) == 0
+                                                 : r.ask == platform::kSwShow + 1 && !visible;
     r.behind = r.ask != 0 && (r.behind || on_way);
     r.ask = cmd + 1;
   }

@@ -43,8 +43,9 @@ bool EarlierAskOnItsWay(platform::WindowSystem& ws, const Row& row) {
   if (last.kind == Ask::kNone || !AskedLately(ws, row, last.kind)) return false;
   if (last.behind_another) return true;
   platform::Hwnd hwnd = row.Handle();
-  if (last.kind == Ask::kHide) return IsMarked(ws, hwnd) && ws.GetPropA(hwnd, kHideSeen) == 0;
-  return (ws.GetWindowStyle(hwnd) & platform::kWsVisible) == 0;
+  bool visible = (ws.GetWindowStyle(hwnd) & platform::kWsVisible) != 0;
+  if (last.kind == Ask::kHide) return visible && IsMarked(ws, hwnd) && ws.GetPropA(hwnd, kHideSeen) == 0;
+  return !visible;
 }
 
 bool CountsHidden(platform::WindowSystem& ws, const Row& row) {

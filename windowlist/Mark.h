@@ -33,9 +33,10 @@ bool HidePending(platform::WindowSystem& ws, const Row& row);
 // A show this program asked of the row's window has not happened yet.
 bool ShowPending(platform::WindowSystem& ws, const Row& row);
 
-// The last ask of the row's window may still be on its way (asked, before
-// the window is acted on again): a hide no walk found done, a show while
-// the window is hidden, or one that was itself behind another.
+// The last ask of the row's window may still be on its way (asked before
+// the window is acted on again): a hide while the window is visible and no
+// walk found it hidden, a show while it is hidden, or one that was itself
+// behind another, since the window then shows an earlier ask's effect.
 bool EarlierAskOnItsWay(platform::WindowSystem& ws, const Row& row);
 
 // What the user will see of the row's window once what was asked of it has
