@@ -184,17 +184,9 @@ void CheckResources(const std::string& exe) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string shot_flag, exe;
-  bool layout_only = false;  // at another DPI only the layout is of interest
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--shot-flag" && i + 1 < argc)
-      shot_flag = argv[++i];
-    else if (a == "--layout-only")
-      layout_only = true;
-    else
-      exe = a;
-  }
+  const Args args = ParseArgs(argc, argv);
+  const std::string shot_flag = args.shot_flag, exe = args.exe;
+  const bool layout_only = args.Has("--layout-only");  // at another DPI only the layout is of interest
   TargetThread targets, frozen_thread;
   // Behind the mailbox, whose row it does not take: each has a row of its own.
   HWND mail = targets.CreateTarget("E2E Mail");

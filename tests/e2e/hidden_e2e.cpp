@@ -132,17 +132,9 @@ void ShownAgainByItsProgram(Program& p, HWND target) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string shot_flag, exe;
-  bool shot_only = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--shot-flag" && i + 1 < argc)
-      shot_flag = argv[++i];
-    else if (a == "--shot-only")
-      shot_only = true;
-    else
-      exe = a;
-  }
+  const Args args = ParseArgs(argc, argv);
+  const std::string shot_flag = args.shot_flag, exe = args.exe;
+  const bool shot_only = args.Has("--shot-only");
   TargetThread targets;
   HWND rounds = targets.CreateTarget("E2E Rounds");
   HWND draft = targets.CreateTarget("E2E Draft");

@@ -75,14 +75,7 @@ bool Listed(OrvexaProcess& p, const std::string& caption) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string exe;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--shot-flag" && i + 1 < argc)
-      ++i;
-    else
-      exe = a;
-  }
+  const std::string exe = ParseArgs(argc, argv).exe;
   TargetThread targets;
   HWND target = targets.CreateTarget("E2E Target");
   // Another program's window whose user data is anything but the program's.

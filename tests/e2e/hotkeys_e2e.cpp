@@ -163,17 +163,9 @@ void CheckReleased() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string shot_flag, exe;
-  bool notice_only = false;  // at another DPI only the notice's looks are of interest
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--shot-flag" && i + 1 < argc)
-      shot_flag = argv[++i];
-    else if (a == "--notice-only")
-      notice_only = true;
-    else
-      exe = a;
-  }
+  const Args args = ParseArgs(argc, argv);
+  const std::string shot_flag = args.shot_flag, exe = args.exe;
+  const bool notice_only = args.Has("--notice-only");  // at another DPI only the notice's looks are of interest
   TargetThread targets;
   HWND target = targets.CreateTarget("E2E Target");
 

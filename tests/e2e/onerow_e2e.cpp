@@ -316,14 +316,8 @@ void PendingHide(Program& p, TargetThread& targets, HWND front, const std::strin
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string shot_flag, exe;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--shot-flag" && i + 1 < argc)
-      shot_flag = argv[++i];
-    else
-      exe = a;
-  }
+  const Args args = ParseArgs(argc, argv);
+  const std::string shot_flag = args.shot_flag, exe = args.exe;
   TargetThread targets;
   // Above the form (at 307, 236) or right of it: none covers it.
   const POINT left{0, 0}, middle{330, 0};

@@ -113,14 +113,8 @@ void CheckRow(const Program& p, const char* name, HWND hwnd, COLORREF expected) 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string shot_flag, exe;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--shot-flag" && i + 1 < argc)
-      shot_flag = argv[++i];
-    else
-      exe = a;
-  }
+  const Args args = ParseArgs(argc, argv);
+  const std::string shot_flag = args.shot_flag, exe = args.exe;
   // Above the form (at 307, 236), so that none of them covers its list.
   TargetThread targets;
   const POINT at[] = {{0, 0}, {160, 8}, {320, 16}, {480, 24}, {640, 32}, {660, 36}};

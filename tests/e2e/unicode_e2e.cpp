@@ -50,14 +50,8 @@ std::string Describe(const std::vector<RemoteRow>& rows) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string shot_flag, exe;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--shot-flag" && i + 1 < argc)
-      shot_flag = argv[++i];
-    else
-      exe = a;
-  }
+  const Args args = ParseArgs(argc, argv);
+  const std::string shot_flag = args.shot_flag, exe = args.exe;
   TargetThread targets;
   std::vector<HWND> windows;
   for (const char* t : kTitles) windows.push_back(targets.CreateTargetW(t));

@@ -131,14 +131,8 @@ bool ListedWithin(Program& p, const char* caption, DWORD limit_ms) {
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--probe-child") == 0) return ProbeChild();
-  std::string shot_flag, exe;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--shot-flag" && i + 1 < argc)
-      shot_flag = argv[++i];
-    else
-      exe = a;
-  }
+  const Args args = ParseArgs(argc, argv);
+  const std::string shot_flag = args.shot_flag, exe = args.exe;
 
   Section("what this Wine tells an out-of-context WinEvent hook of another process's window");
   Delivered d = ProbeWine();

@@ -68,6 +68,26 @@ void PumpFor(DWORD ms) {
     WaitFor([] { return false; }, ms);
 }
 
+bool Args::Has(const char* option) const {
+    for (const std::string& o : options)
+        if (o == option) return true;
+    return false;
+}
+
+Args ParseArgs(int argc, char** argv) {
+    Args args;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--shot-flag" && i + 1 < argc)
+            args.shot_flag = argv[++i];
+        else if (a.rfind("--", 0) == 0)
+            args.options.push_back(a);
+        else
+            args.exe = a;
+    }
+    return args;
+}
+
 void Screenshot(const std::string& shot_flag) {
     if (shot_flag.empty()) return;
     Log("SCREENSHOT-READY");

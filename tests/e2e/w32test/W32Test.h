@@ -44,6 +44,15 @@ DWORD Scaled(DWORD ms);
 // within Scaled(timeout_ms).
 bool WaitFor(const std::function<bool()>& pred, DWORD timeout_ms);
 void PumpFor(DWORD ms);  // pumps this thread's messages for Scaled(ms) milliseconds
+// What run-e2e.sh passes a test: --shot-flag PATH, options of the test's own (as ctest adds
+// them: --layout-only…), and the program under test last.
+struct Args {
+  std::string shot_flag, exe;
+  std::vector<std::string> options;
+  bool Has(const char* option) const;
+};
+Args ParseArgs(int argc, char** argv);
+
 // With --shot-flag PATH: prints "SCREENSHOT-READY" and waits (10 s at most) until the run
 // script has taken the screenshot and made PATH; does nothing for an empty path.
 void Screenshot(const std::string& shot_flag);
