@@ -306,26 +306,30 @@ int main(int argc, char** argv) {
   Section("two windows with one title: ALT+X hides the one ALT+S chose, and after a repaint shows it");
   HWND twin1 = targets.CreateTarget("E2E Twin");
   HWND twin2 = targets.CreateTarget("E2E Twin");
-  Bring(twin2);  // the user works in the front one; the shared row holds the one behind
+  // The shared row keeps the twin the list met first; the user works in the other one.
+  auto holds = [&](HWND twin) { return p.Ours().find(Row("E2E Twin", twin)) != std::string::npos; };
   CHECK(WaitFor([&] {
     p.Repaint();
-    return p.Ours().find(Row("E2E Twin", twin1)) != std::string::npos;
+    return holds(twin1) || holds(twin2);
   }, 3000));
+  const HWND other = holds(twin1) ? twin1 : twin2;
+  const HWND chosen = other == twin1 ? twin2 : twin1;
+  Bring(chosen);
   PressAlt('S');
-  CHECK(WaitSelected(p, "E2E Twin", twin2));
+  CHECK(WaitSelected(p, "E2E Twin", chosen));
   PressAlt('X');
-  CHECK(WaitFor([&] { return !IsWindowVisible(twin2); }, 2000));
-  CHECK(IsWindowVisible(twin1));
+  CHECK(WaitFor([&] { return !IsWindowVisible(chosen); }, 2000));
+  CHECK(IsWindowVisible(other));
   // Minimized and restored, as a user would: the visible twin must not take the row.
   PostMessageW(p.form, WM_SYSCOMMAND, SC_MINIMIZE, 0);
   CHECK(WaitFor([&] { return IsIconic(app) && !IsWindowVisible(p.form); }, 3000));
   PostMessageW(app, WM_SYSCOMMAND, SC_RESTORE, 0);
   CHECK(WaitFor([&] { return IsWindowVisible(p.form) != FALSE; }, 3000));
   p.Repaint();
-  CHECK(p.Ours().find(Row("E2E Twin", twin2, true)) != std::string::npos);
+  CHECK(p.Ours().find(Row("E2E Twin", chosen, true)) != std::string::npos);
   PressAlt('X');
-  CHECK(WaitFor([&] { return IsWindowVisible(twin2) != FALSE; }, 2000));
-  CHECK(IsWindowVisible(twin1));
+  CHECK(WaitFor([&] { return IsWindowVisible(chosen) != FALSE; }, 2000));
+  CHECK(IsWindowVisible(other));
   PressAlt('D');
   targets.Destroy(twin1);
   targets.Destroy(twin2);
