@@ -120,12 +120,8 @@ void TForm1::btn6Click(vcl::TObject*) {
 }
 
 // What a reading read before an action may be untrue after it (a window
-// read hidden that the action shows): it starts again from the front.
-void TForm1::DropReading() {
-  if (!Reading) return;
-  Reading.reset();
-  DesktopChanged();
-}
+// read hidden that the action shows): the walk the action asks for reads anew.
+void TForm1::DropReading() { Reading.reset(); }
 
 void TForm1::ListWindows(bool ClearFirst, bool SelectForeground) {
   Reading.reset();  // this walk sees all it would have seen

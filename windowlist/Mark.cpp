@@ -60,14 +60,10 @@ void NoteHidden(platform::WindowSystem& ws, platform::Hwnd hwnd) {
 // A marked window neither pending nor found hidden keeps its mark: a busy
 // program may still carry the hide out, and then the mark lists it.
 bool StillHiding(platform::WindowSystem& ws, const Row& row) {
+  if (HidePending(ws, row)) return true;
   platform::Hwnd hwnd = row.Handle();
-  if (!IsMarked(ws, hwnd)) return false;
-  if (AskedLately(ws, row, Ask::kHide) && row.LastAsk().behind_another) return true;
-  if (ws.GetPropA(hwnd, kHideSeen) != 0) {
-    Unmark(ws, hwnd);
-    return false;
-  }
-  return AskedLately(ws, row, Ask::kHide) || ws.IsHungAppWindow(hwnd);
+  if (IsMarked(ws, hwnd) && ws.GetPropA(hwnd, kHideSeen) != 0) Unmark(ws, hwnd);
+  return false;
 }
 
 // Set only where it is missing: replacing a property need not give back
