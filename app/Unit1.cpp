@@ -3,6 +3,7 @@
 #include "platform/Current.h"
 #include "windowlist/Actions.h"
 #include "windowlist/Enumerate.h"
+#include "windowlist/Mark.h"
 
 TForm1* Form1 = nullptr;
 
@@ -99,6 +100,7 @@ void TForm1::FormDesktopChange(vcl::TObject*) {
   reading.MergeInto(platform::Current(), lv1.Items, CurWnd, CurItem);
   // A window read early may have changed since: it is read again.
   if (DesktopChanges() != ChangesBeforeReading) DesktopChanged();
+  LookAgainForHides();
 }
 
 void TForm1::FormClose(vcl::TObject*, vcl::TCloseAction&) { HotKeys.Release(); }
@@ -128,4 +130,11 @@ void TForm1::ListWindows(bool ClearFirst, bool SelectForeground) {
   windowlist::ListWindows(platform::Current(), Handle(), lv1.Items, CurWnd, CurItem, ClearFirst,
                           SelectForeground);
   DesktopSeen();  // a change waiting for its refresh is in the list now
+  LookAgainForHides();
+}
+
+// A busy program carries a hide out after the walk that looked for it, and
+// not every system tells of a hide: walks look again until one finds it.
+void TForm1::LookAgainForHides() {
+  if (windowlist::AnyHideUnseen(platform::Current(), lv1.Items)) DesktopChangeUnfinished();
 }

@@ -63,6 +63,7 @@ class TForm1 : public vcl::TForm {
 
   void ListWindows(bool ClearFirst, bool SelectForeground);
   void DropReading();
+  void LookAgainForHides();
 };
 
 extern TForm1* Form1;

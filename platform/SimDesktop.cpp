@@ -77,7 +77,7 @@ int SimDesktop::Watch(Watcher watcher) {
 }
 
 void SimDesktop::Notify(SimEvent event, Hwnd hwnd, ThreadId thread) {
-  if (thread == kUiThread) return;
+  if (thread == kUiThread || (tell_only_creation_ && event != SimEvent::kCreate)) return;
   auto watchers = watchers_;  // a watcher may stop watching meanwhile
   for (auto& [id, watcher] : watchers) watcher(event, hwnd);
 }

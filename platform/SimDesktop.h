@@ -102,6 +102,8 @@ class SimDesktop final : public WindowSystem {
   // the program's own process: windows of kUiThread), as they happen.
   using Watcher = std::function<void(SimEvent event, Hwnd hwnd)>;
   int Watch(Watcher watcher);
+  // A system that tells only of windows made (Wine 8), not of the rest.
+  void TellOnlyCreation(bool only = true) { tell_only_creation_ = only; }
   void Unwatch(int id) { watchers_.erase(id); }
   // Runs after every GetWindow call, to change the desktop mid-walk.
   std::function<void(Hwnd result)> after_get_window;
@@ -221,6 +223,7 @@ class SimDesktop final : public WindowSystem {
   std::vector<Registration> hot_keys_;
   std::map<SimCall, SimFailure> failing_;
   bool refuse_no_repeat_ = false;
+  bool tell_only_creation_ = false;
   std::set<unsigned> keys_down_;
   std::map<std::pair<Hwnd, std::uintptr_t>, unsigned> timers_;  // interval in ms
   std::uint32_t now_ms_ = 0;

@@ -13,12 +13,14 @@
 #include "app/Unit1.h"
 #include "platform/SimDesktop.h"
 #include "vcl/Headless.h"
+#include "windowlist/Mark.h"
 
 namespace {
 
 using platform::Hwnd;
 using platform::SimDesktop;
 constexpr std::uintptr_t kDelay = vcl::TForm::kDesktopChangeTimer;
+constexpr unsigned kDelayMs = vcl::TForm::kDesktopChangeDelayMs;
 
 class DesktopWatchTest : public testing::Test {
  protected:
@@ -333,6 +335,49 @@ TEST_F(DesktopWatchTest, AnActionBetweenSlicesIsNotUndoneByWhatTheReadingReadBef
   EXPECT_TRUE(desktop.IsVisible(alpha));
   EXPECT_TRUE(desktop.Props(alpha).empty());
   EXPECT_FALSE(items.At(0).Hidden());
+}
+
+// Where no event tells of a hide (Wine 8), a busy program that hides its
+// window after the walk soon after the ALT+X is looked at again until a walk
+// finds it hidden; shown again by its program then, the first ALT+X hides it.
+TEST_F(DesktopWatchTest, AHideCarriedOutLateIsLookedForUntilAWalkFindsIt) {
+  desktop.TellOnlyCreation();
+  platform::ThreadId busy = desktop.NewThread();
+  Hwnd chat = desktop.CreateWindow("Chat", platform::kQualifyingStyle, busy);
+  auto form = Start();
+  auto& items = form->lv1.Items;
+  items.SetSelected(items.At(0), true);  // "Chat"
+  desktop.SetHung(busy, true);
+  form->btn3.Click();
+  vcl::headless::FireTimer(*form, kDelay);  // the walk soon after: not hidden yet
+  ASSERT_TRUE(desktop.IsVisible(chat));
+  desktop.SetHung(busy, false);
+  ASSERT_FALSE(desktop.IsVisible(chat));
+  ASSERT_TRUE(Due(*form));
+  vcl::headless::FireTimer(*form, kDelay);
+  EXPECT_FALSE(Due(*form)) << "nothing left to look for";
+  desktop.ShowWindow(chat, platform::kSwShow);  // from its tray icon
+  form->btn3.Click();
+  EXPECT_FALSE(desktop.IsVisible(chat));
+}
+
+// A hung program's hide is looked for no longer than the ask stands.
+TEST_F(DesktopWatchTest, AHideAHungProgramNeverCarriesOutStopsTheLooking) {
+  desktop.TellOnlyCreation();
+  platform::ThreadId frozen = desktop.NewThread();
+  desktop.CreateWindow("Frozen", platform::kQualifyingStyle, frozen);
+  auto form = Start();
+  form->lv1.Items.SetSelected(form->lv1.Items.At(0), true);
+  desktop.SetHung(frozen, true);
+  form->btn3.Click();
+  int walks = 0;
+  for (; Due(*form) && walks < 1000; ++walks) {
+    desktop.Elapse(kDelayMs);
+    vcl::headless::FireTimer(*form, kDelay);
+  }
+  EXPECT_FALSE(Due(*form));
+  EXPECT_LE(walks, static_cast<int>(windowlist::kAskStandsMs / kDelayMs) + 1);
+  EXPECT_TRUE(form->lv1.Items.At(0).Hidden()) << "its hide still counts as asked";
 }
 
 // A refresh that throws is shown once, not every time the delay would come.

@@ -48,6 +48,17 @@ bool EarlierAskOnItsWay(platform::WindowSystem& ws, const Row& row) {
   return !visible;
 }
 
+bool HideUnseen(platform::WindowSystem& ws, const Row& row) {
+  platform::Hwnd hwnd = row.Handle();
+  return AskedLately(ws, row, Ask::kHide) && IsMarked(ws, hwnd) && ws.GetPropA(hwnd, kHideSeen) == 0;
+}
+
+bool AnyHideUnseen(platform::WindowSystem& ws, const WindowList& rows) {
+  for (std::size_t i = 0; i < rows.Count(); ++i)
+    if (HideUnseen(ws, rows.At(i))) return true;
+  return false;
+}
+
 bool CountsHidden(platform::WindowSystem& ws, const Row& row) {
   if ((ws.GetWindowStyle(row.Handle()) & platform::kWsVisible) == 0) return !ShowPending(ws, row);
   return HidePending(ws, row);

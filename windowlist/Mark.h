@@ -43,6 +43,11 @@ bool EarlierAskOnItsWay(platform::WindowSystem& ws, const Row& row);
 // happened: a hide on its way counts as hidden, a show on its way as shown.
 bool CountsHidden(platform::WindowSystem& ws, const Row& row);
 
+// This program asked the row's window to hide lately and no walk has found
+// it hidden yet: where no event tells of the hide, a walk must look again.
+bool HideUnseen(platform::WindowSystem& ws, const Row& row);
+bool AnyHideUnseen(platform::WindowSystem& ws, const WindowList& rows);
+
 // A walk found a marked window hidden.
 void NoteHidden(platform::WindowSystem& ws, platform::Hwnd hwnd);
 // A walk found the row's window visible while the row shows it hidden: true

@@ -144,8 +144,8 @@ void ReShown(Program& p, TargetThread& targets, Probe& probe) {
     BringToFront(probe.Hwnd(), 3000);  // the hide moves no foreground
     SendAltKey('X');
     CHECK(WaitFor([&] { return !IsWindowVisible(w); }, 3000));
-    // Its program shows it a second later: a hide asked stands for half a
-    // second, as the window's program may not have carried it out yet.
+    // Its program shows it a second later, after the walks that look for
+    // the hide have found it done.
     PumpFor(1000);
     if (refresh) CHECK(probe.Refresh(p));
     targets.Post(ShowOnItsThread, w);
