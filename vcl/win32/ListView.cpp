@@ -104,7 +104,12 @@ LRESULT OnListViewNotify(TListView& view, NMHDR& header) {
 void ListViewReset(TListView& view) {
   win32::ListViewControl control(ToHWND(view.Handle()));
   std::size_t n = view.Source().Count();
-  control.SetItemCount(static_cast<int>(n));
+  // Setting the count costs Wine tens of ms at 1,000 rows: rows that only
+  // moved keep it and are drawn again.
+  if (control.ItemCount() == static_cast<int>(n))
+    control.RedrawAll();
+  else
+    control.SetItemCount(static_cast<int>(n));
   control.SetSelected(-1, false);
   for (std::size_t i = 0; i < n; ++i)
     if (view.Source().Selected(i)) control.SetSelected(static_cast<int>(i), true);

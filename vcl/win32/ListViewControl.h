@@ -20,7 +20,9 @@ class ListViewControl {
   }
   void SetExtendedStyle(DWORD style) { SendMessageW(hwnd_, LVM_SETEXTENDEDLISTVIEWSTYLE, style, style); }
   // Owner data: the control only learns how many rows there are.
+  int ItemCount() const { return static_cast<int>(SendMessageW(hwnd_, LVM_GETITEMCOUNT, 0, 0)); }
   void SetItemCount(int count) { SendMessageW(hwnd_, LVM_SETITEMCOUNT, count, LVSICF_NOSCROLL); }
+  void RedrawAll() { InvalidateRect(hwnd_, nullptr, FALSE); }
   // index -1 means every row.
   void SetSelected(int index, bool selected) {
     LVITEMW item{};
