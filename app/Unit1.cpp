@@ -92,7 +92,7 @@ void TForm1::FormDesktopChange(vcl::TObject*) {
   if (!Reading) ChangesBeforeReading = DesktopChanges();
   windowlist::DesktopReading reading = Reading ? std::move(*Reading) : windowlist::DesktopReading(Handle());
   Reading.reset();
-  if (!reading.Read(platform::Current(), kReadingSliceMs)) {
+  if (!reading.Read(platform::Current(), lv1.Items, kReadingSliceMs)) {
     Reading = std::move(reading);
     DesktopChangeUnfinished();
     return;

@@ -315,6 +315,34 @@ TEST_F(DesktopWatchTest, WhatHappensBetweenSlicesLosesNoWindow) {
   }
 }
 
+// Before: the merge asked for the owner of a handle read a slice earlier,
+// and a window that had since closed left its title on the row of the
+// window that was given its handle: ALT+X on "Gamma" hid "Intruder".
+TEST_F(DesktopWatchTest, AHandleGivenToAnotherWindowBetweenSlicesIsNotTakenForTheWindowRead) {
+  auto form = Start();
+  std::vector<Hwnd> made;
+  for (const char* title : {"Alpha", "Beta", "Gamma", "Delta"}) made.push_back(desktop.CreateWindow(title));
+  desktop.after_get_window = [&](Hwnd) { desktop.Elapse(10); };
+  vcl::headless::FireTimer(*form, kDelay);  // Delta, Gamma and Beta, from the front
+  ASSERT_TRUE(Due(*form));
+  Hwnd gamma = made[2];
+  desktop.DestroyWindow(gamma);
+  desktop.CreateWindowWithHandle(gamma, "Intruder", platform::kQualifyingStyle, desktop.NewThread());
+  std::vector<std::string> before = Captions(*form);
+  while (Due(*form) && Captions(*form) == before) vcl::headless::FireTimer(*form, kDelay);
+  auto& items = form->lv1.Items;
+  for (std::size_t i = 0; i < items.Count(); ++i) {
+    const auto& row = items.At(i);
+    if (row.Caption() == "Gamma") {
+      EXPECT_FALSE(windowlist::HoldsItsWindow(desktop, row)) << "Gamma holds Intruder";
+    }
+  }
+  while (Due(*form)) vcl::headless::FireTimer(*form, kDelay);
+  desktop.after_get_window = nullptr;
+  std::vector<std::string> rows = Captions(*form);
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "Intruder"), rows.end());
+}
+
 // Before: the reading merged what it read before the action, and a window
 // ALT+X had shown again was marked as found hidden and drawn grey.
 TEST_F(DesktopWatchTest, AnActionBetweenSlicesIsNotUndoneByWhatTheReadingReadBefore) {

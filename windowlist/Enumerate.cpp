@@ -19,22 +19,28 @@ bool HoldsHiddenWindow(platform::WindowSystem& ws, const Row& row) {
 
 // The row that held the window before this walk: the same handle and the
 // same owner, whatever its title is now. A row that still reads the
-// window's title is taken at its word, as it always was; the owner is asked
-// only of a window whose title changed.
-Row* RowHolding(platform::WindowSystem& ws, const WindowList& rows, const Seen& seen) {
+// window's title is taken at its word, as it always was.
+Row* RowHolding(const WindowList& rows, const Seen& seen) {
   Row* same_title = nullptr;
-  bool any = false;
+  Row* same_owner = nullptr;
   rows.ForEachWithHandle(seen.hwnd, [&](Row& row) {
-    any = true;
     if (row.Caption() == seen.title) same_title = &row;
+    else if (row.Owner() == seen.owner) same_owner = &row;
   });
-  if (same_title || !any) return same_title;
-  platform::ThreadId owner = ws.GetWindowThreadId(seen.hwnd);
-  Row* holding = nullptr;
-  rows.ForEachWithHandle(seen.hwnd, [&](Row& row) {
-    if (owner != 0 && row.Owner() == owner) holding = &row;
-  });
-  return holding;
+  return same_title ? same_title : same_owner;
+}
+
+// The owner, asked while the window is the one read. A visible window that
+// an unselected row holds under its title is taken at the row's word, so a
+// refresh of unchanged windows asks nothing; a hidden or chosen window's
+// row can show it or act on it, so its owner is always asked.
+platform::ThreadId OwnerAtRead(platform::WindowSystem& ws, const WindowList& rows, const Seen& seen) {
+  platform::ThreadId known = 0;
+  if (seen.visible)
+    rows.ForEachWithHandle(seen.hwnd, [&](Row& row) {
+      if (row.Caption() == seen.title && !row.Selected()) known = row.Owner();
+    });
+  return known ? known : ws.GetWindowThreadId(seen.hwnd);
 }
 
 // Whether a window that no row holds may take found, the row its title
@@ -58,38 +64,25 @@ bool MayTake(platform::WindowSystem& ws, const WindowList& rows, const Row& foun
 
 // What the rows cleared by a rebuild recorded of their windows.
 struct Known {
-  std::string caption;
   platform::ThreadId owner;
   bool hidden;
   Ask ask;
 };
 using Owners = std::unordered_map<platform::Hwnd, Known>;
 
-// A rebuild lists again the windows it has just cleared. A visible window
-// with the handle and the title its row had keeps the owner the row
-// recorded, as a refresh keeps it for a row it leaves where it is, rather
-// than asking the window system once more for every window.
-platform::ThreadId OwnerOf(platform::WindowSystem& ws, const Seen& seen, const Owners& known) {
-  if (seen.visible) {
-    auto it = known.find(seen.hwnd);
-    if (it != known.end() && it->second.caption == seen.title) return it->second.owner;
-  }
-  return ws.GetWindowThreadId(seen.hwnd);
-}
-
 Owners OwnersOf(const WindowList& rows) {
   Owners owners;
   owners.reserve(rows.Count());
   for (std::size_t i = 0; i < rows.Count(); ++i) {
     const Row& row = rows.At(i);
-    if (row.Owner() != 0) owners.emplace(row.Handle(), Known{row.Caption(), row.Owner(), row.Hidden(), row.LastAsk()});
+    if (row.Owner() != 0) owners.emplace(row.Handle(), Known{row.Owner(), row.Hidden(), row.LastAsk()});
   }
   return owners;
 }
 
 // The window takes found: the row now reads its title.
-Row& Take(platform::WindowSystem& ws, WindowList& rows, Row& found, const Seen& seen) {
-  rows.SetHandleText(found, HandleText(seen.hwnd), ws.GetWindowThreadId(seen.hwnd));
+Row& Take(WindowList& rows, Row& found, const Seen& seen) {
+  rows.SetHandleText(found, HandleText(seen.hwnd), seen.owner);
   rows.SetCaption(found, seen.title);
   return found;
 }
@@ -97,28 +90,30 @@ Row& Take(platform::WindowSystem& ws, WindowList& rows, Row& found, const Seen& 
 // The row for a window that no row held before this walk, or nullptr if it
 // is left out: it shares the row of another window with its title.
 Row* Place(platform::WindowSystem& ws, WindowList& rows, const Seen& seen, platform::Hwnd foreground,
-           const Owners& known, const std::unordered_set<const Row*>& held) {
+           const std::unordered_set<const Row*>& held) {
   Row* found = rows.Find(seen.title);
   if (found && !seen.visible) {
     // A marked hidden window takes no live window's row: a visible one can
     // be chosen again at any time, a hidden one only through its row.
-    if (!HoldsItsWindow(ws, *found)) return &Take(ws, rows, *found, seen);
+    if (!HoldsItsWindow(ws, *found)) return &Take(rows, *found, seen);
     found = nullptr;
   }
-  if (!found) return &rows.Add(seen.title, HandleText(seen.hwnd), OwnerOf(ws, seen, known), !seen.visible);
-  if (MayTake(ws, rows, *found, seen, foreground, held.count(found) != 0)) return &Take(ws, rows, *found, seen);
+  if (!found) return &rows.Add(seen.title, HandleText(seen.hwnd), seen.owner, !seen.visible);
+  if (MayTake(ws, rows, *found, seen, foreground, held.count(found) != 0)) return &Take(rows, *found, seen);
   if (rows.SameTitle(*found, seen.title)) return nullptr;
-  return &rows.Add(seen.title, HandleText(seen.hwnd), ws.GetWindowThreadId(seen.hwnd), false);
+  return &rows.Add(seen.title, HandleText(seen.hwnd), seen.owner, false);
 }
 
 // The window keeps the row that held it, under its title now. The same
-// handle may name a new window of the same title: asked only where it matters.
+// handle may name a new window of the same title: the row takes the owner
+// read where it matters, and ALT+S's foreground window's as it is now.
 void Keep(platform::WindowSystem& ws, WindowList& rows, Row& row, const Seen& seen, platform::Hwnd foreground) {
-  if (row.Caption() != seen.title) {
+  if (row.Caption() != seen.title)
     rows.SetCaption(row, seen.title);
-  } else if (!seen.visible || row.Selected() || seen.hwnd == foreground) {
+  else if (seen.hwnd == foreground)
     rows.SetHandleText(row, HandleText(seen.hwnd), ws.GetWindowThreadId(seen.hwnd));
-  }
+  else if (!seen.visible || row.Selected())
+    rows.SetHandleText(row, HandleText(seen.hwnd), seen.owner);
 }
 
 // A qualifying window is listed, and so is one that would qualify but for
@@ -181,13 +176,13 @@ void ListWindows(platform::WindowSystem& ws, platform::Hwnd form, WindowList& ro
                  platform::Hwnd& cur_wnd, Row*& cur_item, bool clear_first, bool select_foreground) {
   platform::Hwnd foreground = select_foreground ? ws.GetForegroundWindow() : 0;
   DesktopReading reading(form);
-  reading.Read(ws, UINT32_MAX);
+  reading.Read(ws, rows, UINT32_MAX);
   reading.MergeInto(ws, rows, cur_wnd, cur_item, clear_first, foreground);
 }
 
 DesktopReading::DesktopReading(platform::Hwnd form) : form_(form) {}
 
-bool DesktopReading::Read(platform::WindowSystem& ws, std::uint32_t budget_ms) {
+bool DesktopReading::Read(platform::WindowSystem& ws, const WindowList& rows, std::uint32_t budget_ms) {
   std::uint32_t start = ws.TickCount();
   // The window read last may have closed since: then the walk starts again
   // at the front. It passes over the windows it has read, also those that
@@ -202,7 +197,7 @@ bool DesktopReading::Read(platform::WindowSystem& ws, std::uint32_t budget_ms) {
     visited_.insert(next);
     last_ = next;
     Seen seen;
-    if (ReadWindow(ws, next, seen)) read_.push_back(std::move(seen));
+    if (ReadWindow(ws, next, seen) && (seen.owner = OwnerAtRead(ws, rows, seen)) != 0) read_.push_back(std::move(seen));
     if (ws.TickCount() - start >= budget_ms) return false;
   }
   return true;
@@ -223,7 +218,7 @@ void DesktopReading::MergeInto(platform::WindowSystem& ws, WindowList& rows, pla
   std::vector<const Seen*> unheld;
   std::unordered_set<const Row*> held;
   for (const Seen& seen : read_) {
-    Row* row = RowHolding(ws, rows, seen);
+    Row* row = RowHolding(rows, seen);
     if (!row || rows.MetThisWalk(*row)) {
       unheld.push_back(&seen);
       continue;
@@ -233,7 +228,7 @@ void DesktopReading::MergeInto(platform::WindowSystem& ws, WindowList& rows, pla
     Settle(ws, rows, *row, seen, foreground, known, cur_item);
   }
   for (const Seen* seen : unheld)
-    if (Row* row = Place(ws, rows, *seen, foreground, known, held))
+    if (Row* row = Place(ws, rows, *seen, foreground, held))
       Settle(ws, rows, *row, *seen, foreground, known, cur_item);
   cur_wnd = 0;
   LookAtUnmet(ws, rows);

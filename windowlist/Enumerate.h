@@ -38,6 +38,9 @@ struct Seen {
   platform::Hwnd hwnd = 0;
   bool visible = false;
   std::string title;
+  // Its owner as it was read: a handle that names another window by the
+  // merge is not taken for this one.
+  platform::ThreadId owner = 0;
 };
 
 // The walk of ListWindows read a slice at a time, so that a slow window
@@ -50,8 +53,9 @@ class DesktopReading {
  public:
   explicit DesktopReading(platform::Hwnd form);
   // Reads on from where it stopped for about budget_ms, or to the last
-  // window: true when it has read them all.
-  bool Read(platform::WindowSystem& ws, std::uint32_t budget_ms);
+  // window: true when it has read them all. The rows, as they will be at
+  // the merge, tell which windows' owners are known already.
+  bool Read(platform::WindowSystem& ws, const WindowList& rows, std::uint32_t budget_ms);
   // As ListWindows, with the windows read; foreground is selected.
   void MergeInto(platform::WindowSystem& ws, WindowList& rows, platform::Hwnd& cur_wnd, Row*& cur_item,
                  bool clear_first = false, platform::Hwnd foreground = 0) const;
