@@ -52,6 +52,7 @@ TForm1::TForm1() : lv1(platform::Current()) {
   lv1.HideSelection = false;
   lv1.RowSelect = true;  // what the hot keys act on shows across the row
   lv1.SortType = vcl::TSortType::stText;
+  lv1.OnSelectItem = [this](vcl::TObject*) { DropReading(); };  // the delay due reads anew
 
   auto button = [](vcl::TButton& b, int left, int width, int tab, const wchar_t* caption,
                    vcl::TNotifyEvent click) {

@@ -315,6 +315,24 @@ TEST_F(DesktopWatchTest, WhatHappensBetweenSlicesLosesNoWindow) {
   }
 }
 
+// A click on a row is an action too: the reading under way starts again,
+// and what it had read before the click (here a title changed since, where
+// no event tells of a retitle) is not merged after it.
+TEST_F(DesktopWatchTest, AClickOnARowBetweenSlicesStartsTheReadingAgain) {
+  desktop.TellOnlyCreation();
+  auto form = Start();
+  std::vector<Hwnd> made;
+  for (const char* title : {"Alpha", "Beta", "Gamma", "Delta"}) made.push_back(desktop.CreateWindow(title));
+  desktop.after_get_window = [&](Hwnd) { desktop.Elapse(10); };
+  vcl::headless::FireTimer(*form, kDelay);  // Delta, Gamma and Beta, from the front
+  ASSERT_TRUE(Due(*form));
+  desktop.SetTitle(made[2], "Gamma 2");
+  vcl::headless::ClickItem(form->lv1, 0);
+  for (int i = 0; Due(*form) && i < 20; ++i) vcl::headless::FireTimer(*form, kDelay);
+  desktop.after_get_window = nullptr;
+  EXPECT_EQ(Captions(*form), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Editor*", "Gamma 2", "Mail"}));
+}
+
 // Before: the merge asked for the owner of a handle read a slice earlier,
 // and a window that had since closed left its title on the row of the
 // window that was given its handle: ALT+X on "Gamma" hid "Intruder".

@@ -35,6 +35,7 @@ void TListView::SelectionChangedByUser(int first, int last, bool selected) {
   int count = static_cast<int>(source_.Count());
   if (pushing_ || first < 0 || first > last || first >= count) return;
   source_.SetSelected(first, last < count ? last : count - 1, selected);
+  if (OnSelectItem) OnSelectItem(this);
 }
 
 void TListView::ItemsReset() {

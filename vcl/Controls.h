@@ -82,6 +82,8 @@ class TListView : public TControl {
   bool ReadOnly = true;
   bool HideSelection = false;
   bool RowSelect = false;  // the selection is drawn across every column
+  // After the user changed the selection, as the source has it.
+  TNotifyEvent OnSelectItem;
 
   // Rows were added or cleared: new count, selection shown again.
   void ItemsReset();
