@@ -79,12 +79,29 @@ TForm1::TForm1() : lv1(platform::Current()) {
 // Keys that did not register are told once, without holding up the form.
 void TForm1::FormCreate(vcl::TObject*) { HotKeys.Claim(); }
 
-void TForm1::FormPaint(vcl::TObject*) { ListWindows(false, false); }
+void TForm1::FormPaint(vcl::TObject*) { LookAtDesktop(); }
 
 // Before the user can click a row: a desktop that tells of no change (an
 // uncovered form that is not repainted, a system that sends no events) is
 // looked at when the user comes back.
-void TForm1::FormActivate(vcl::TObject*) { ListWindows(false, false); }
+void TForm1::FormActivate(vcl::TObject*) { LookAtDesktop(); }
+
+// Another program can make the form repaint or activate without pause. A
+// long walk (a crowded desktop, a slow system) holds the answers up: after
+// one, none until three times its length has passed. A paint or activation
+// before then asks for a refresh, which the delay brings a slice at a
+// time, so that the list still ends up current.
+void TForm1::LookAtDesktop() {
+  platform::WindowSystem& ws = platform::Current();
+  std::uint32_t start = ws.TickCount();
+  if (LookTook >= kLongWalkMs && start - LookedAt < 3 * LookTook) {
+    DesktopChanged();
+    return;
+  }
+  ListWindows(false, false);
+  LookedAt = ws.TickCount();
+  LookTook = LookedAt - start;
+}
 
 // The slice is short enough that a click or a key waits no longer than it;
 // between slices the delay comes again, so the program idles most of the

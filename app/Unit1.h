@@ -60,8 +60,13 @@ class TForm1 : public vcl::TForm {
   std::optional<windowlist::DesktopReading> Reading;
   std::uint32_t ChangesBeforeReading = 0;
   static constexpr std::uint32_t kReadingSliceMs = 25;
+  // The last whole walk a paint or an activation made: when it ended, how long it took.
+  static constexpr std::uint32_t kLongWalkMs = 2 * kReadingSliceMs;
+  std::uint32_t LookedAt = 0;
+  std::uint32_t LookTook = 0;
 
   void ListWindows(bool ClearFirst, bool SelectForeground);
+  void LookAtDesktop();
   void DropReading();
   void LookAgainForHides();
 };

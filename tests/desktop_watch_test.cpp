@@ -426,6 +426,36 @@ TEST_F(DesktopWatchTest, AHideAHungProgramNeverCarriesOutStopsTheLooking) {
   EXPECT_TRUE(form->lv1.Items.At(0).Hidden()) << "its hide still counts as asked";
 }
 
+// Another program invalidates the form without pause on a desktop whose
+// walk is long: one paint walks whole, the next ones in
+// three times its length ask for the sliced refresh, and the list ends up
+// current (a retitle that no event tells of).
+TEST_F(DesktopWatchTest, APaintStormWalksWholeOnceAQuarterOfTheTimeAtMost) {
+  desktop.TellOnlyCreation();
+  auto form = Start();
+  for (int i = 0; i < 30; ++i) desktop.CreateWindow("Window " + std::to_string(i));
+  vcl::headless::FireTimer(*form, kDelay);
+  desktop.after_get_window = [&](Hwnd) { desktop.Elapse(2); };  // a walk of 64 ms
+  desktop.SetTitle(editor, "Draft");
+  int whole = 0;
+  for (int paint = 0; paint < 20; ++paint) {  // a paint every 10 ms
+    int before = desktop.get_window_calls();
+    form->DoPaint();
+    if (desktop.get_window_calls() - before > 30) ++whole;
+    desktop.Elapse(10);
+  }
+  EXPECT_EQ(whole, 1) << "paints in the walk's three lengths after it walk no more";
+  EXPECT_TRUE(Due(*form));
+  for (int i = 0; Due(*form) && i < 50; ++i) vcl::headless::FireTimer(*form, kDelay);
+  desktop.after_get_window = nullptr;
+  std::vector<std::string> rows = Captions(*form);
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "Draft"), rows.end());
+  desktop.Elapse(1000);
+  int before = desktop.get_window_calls();
+  form->DoPaint();  // the storm is over: a paint walks at once again
+  EXPECT_GT(desktop.get_window_calls() - before, 30);
+}
+
 // A refresh that throws is shown once, not every time the delay would come.
 TEST_F(DesktopWatchTest, ARefreshThatThrowsIsNotRepeated) {
   auto form = Start();

@@ -8,7 +8,10 @@
 // - a storm: the same windows retitled 20 times a second, others coming, going, hiding and
 //   showing: how long the program takes to answer and its share of one core;
 // - a rename storm: windows given a new title every round, with the program's rows against the
-//   windows during it and after it, besides its answers and its share of one core.
+//   windows during it and after it, besides its answers and its share of one core;
+// - a paint storm: another program invalidating the form without pause, with a window retitled
+//   in it that no event tells of under Wine 8: the answers, the share of one core, and whether
+//   the list ends up current.
 //   wine_bench.exe [--shot-flag FLAG] [--windows N] [--reps N] [--starts N] EMPTY_EXE ORVEXA_EXE
 //   wine_bench.exe --targets N READY_EVENT QUIT_EVENT      (child, see below)
 // Prints a table, goal lines and figure lines (Timing.h), then "1 passed, 0 failed" when
@@ -22,6 +25,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -297,17 +301,34 @@ struct Program : w32test::OrvexaProcess {
       if (NowMs() - a > kPollLimitMs) return false;
     return Ask(form, WM_NULL) != -1;
   }
+  // A paint walks at once only three times the last paint's walk after it: closer ones are a
+  // paint storm, and ask for a refresh after the delay. Timed paints come further apart, and
+  // paint_ms is how long the last one took, from the invalidation on.
+  static constexpr double kPaintGapMs = 1000;
+  double painted_ = -kPaintGapMs;
+  double paint_ms = 0;
+  template <class Invalidate>
+  bool Paint(Invalidate invalidate) {
+    double wait = painted_ + kPaintGapMs - NowMs();
+    if (wait > 0) Sleep(static_cast<DWORD>(wait));
+    double start = NowMs();
+    invalidate();
+    bool over = PaintOver(form);
+    painted_ = NowMs();
+    paint_ms = painted_ - start;
+    return over;
+  }
   // The form invalidated; the program takes the paint itself.
   bool Refresh() {
-    InvalidateRect(form, nullptr, TRUE);
-    return PaintOver(form);
+    return Paint([&] { InvalidateRect(form, nullptr, TRUE); });
   }
   // As another program that wants the form drawn at once: UpdateWindow from here sends the
   // form a WM_PAINT, which may come after the paint the program took itself.
   bool Repaint() {
-    InvalidateRect(form, nullptr, TRUE);
-    UpdateWindow(form);
-    return PaintOver(form);
+    return Paint([&] {
+      InvalidateRect(form, nullptr, TRUE);
+      UpdateWindow(form);
+    });
   }
   bool Rebuild() {
     HWND button = Button(L"重新列举所有");
@@ -394,12 +415,10 @@ double TimeWalks(Program& p, int reps, const std::map<std::string, std::string>&
     Need(RowsFor(w, "Bench ") == rows, "the walk does not give the program's rows");
     literal.push_back(b - a);
     cheap.push_back(d - b);
-    a = NowMs();
     Need(p.Refresh(), "the refresh did not end");
-    refresh.push_back(NowMs() - a);
-    a = NowMs();
+    refresh.push_back(p.paint_ms);
     Need(p.Repaint(), "the repaint did not end");
-    repaint.push_back(NowMs() - a);
+    repaint.push_back(p.paint_ms);
     a = NowMs();
     Need(p.Rebuild(), "the rebuild did not end");
     rebuild.push_back(NowMs() - a);
@@ -463,14 +482,12 @@ void TimeHidden(Program& p, int reps) {
   const int rows = p.Count();
   std::vector<double> shown_ms, hidden_ms, ratio;
   for (int r = 0; r < reps; ++r) {
-    double a = NowMs();
     if (!Need(p.Refresh(), "the refresh did not end")) return;
-    shown_ms.push_back(NowMs() - a);
+    shown_ms.push_back(p.paint_ms);
     SetHidden(hidden, true);
     if (!Need(Settle(p) && p.Count() == rows, "the hidden windows lost their rows")) break;
-    a = NowMs();
     if (!Need(p.Refresh(), "the refresh did not end")) break;
-    hidden_ms.push_back(NowMs() - a);
+    hidden_ms.push_back(p.paint_ms);
     ratio.push_back(hidden_ms.back() / shown_ms.back());
     SetHidden(hidden, false);
     if (!Need(Settle(p), "the refresh did not end")) return;
@@ -616,6 +633,45 @@ void TimeRenameStorm(Program& p, Targets& targets, int windows) {
        Format("%.1f%% of one core in the rename storm", 100 * storm.cpu_share));
 }
 
+// Another program invalidates the form as fast as it can: the program's answers and its share
+// of one core, and its row of a window retitled in the storm once the storm is over.
+std::atomic<bool> g_painting{false};
+DWORD WINAPI InvalidateWithoutPause(LPVOID form) {
+  while (g_painting) {
+    InvalidateRect(static_cast<HWND>(form), nullptr, FALSE);
+    Sleep(1);
+  }
+  return 0;
+}
+
+void TimePaintStorm(Program& p, int windows) {
+  Section("paint storm");
+  Walked all = Walk(p.form, StyleByLong);
+  auto bench = std::find_if(all.listed.begin(), all.listed.end(),
+                            [](const auto& w) { return w.second.rfind("Bench ", 0) == 0; });
+  if (!Need(bench != all.listed.end(), "no target window to retitle")) return;
+  g_painting = true;
+  HANDLE painter = CreateThread(nullptr, 0, InvalidateWithoutPause, p.form, 0, nullptr);
+  Spell storm = Watch(p, 1000);
+  std::string title = bench->second + " (retitled in the paint storm)";
+  SetWindowTextA(bench->first, title.c_str());
+  Spell rest = Watch(p, 5000);
+  g_painting = false;
+  if (painter) WaitForSingleObject(painter, 5000), CloseHandle(painter);
+  storm.answers.insert(storm.answers.end(), rest.answers.begin(), rest.answers.end());
+  double cpu = (storm.cpu_share * 1000 + rest.cpu_share * 5000) / 6000;
+  // The storm's last refresh, a delay after its last paint.
+  bool current = w32test::WaitFor([&] { return RowsOf(p, title).size() == 1; }, 3000);
+  Stats answer = Record("paint_storm_answer", storm.answers);
+  Figure("paint_storm_cpu_share", cpu);
+  Log("     %d windows; after the storm the retitled window's row %s", windows,
+      current ? "reads its new title" : "does NOT read its new title");
+  Goal("paint_storm_answer<=100ms", answer.max <= 100,
+       Format("longest answer %.1f ms, median %.2f ms", answer.max, answer.median));
+  Goal("paint_storm_list_current", current, current ? "the retitled window's row reads its title" : "stale");
+  Log("     the program's share of one core in the paint storm: %.1f%%", 100 * cpu);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -664,6 +720,7 @@ int main(int argc, char** argv) {
   TimeHidden(p, reps);
   TimeStorm(p, targets, refresh_ms);
   TimeRenameStorm(p, targets, windows);
+  TimePaintStorm(p, windows);
   p.Close();
 
   Section("figures");
