@@ -86,36 +86,59 @@ void TForm1::FormPaint(vcl::TObject*) { LookAtDesktop(); }
 // looked at when the user comes back.
 void TForm1::FormActivate(vcl::TObject*) { LookAtDesktop(); }
 
-// Another program can make the form repaint or activate without pause. A
-// long walk (a crowded desktop, a slow system) holds the answers up: after
-// one, none until three times its length has passed. A paint or activation
-// before then asks for a refresh, which the delay brings a slice at a
-// time, so that the list still ends up current.
+// Another program can make the form repaint or activate without pause, and
+// on a crowded desktop or a slow system a whole walk holds every answer up
+// longer than a user waits. There a look reads on while nothing waits for
+// the program, a slice at a time, and once one has ended, none starts until
+// three times its length has passed: a paint or activation before then
+// asks for the refresh the delay brings, so the list still ends up current.
 void TForm1::LookAtDesktop() {
   platform::WindowSystem& ws = platform::Current();
   std::uint32_t start = ws.TickCount();
-  if (LookTook >= kLongWalkMs && start - LookedAt < 3 * LookTook) {
+  if (LookTook < kLongWalkMs) {
+    ListWindows(false, false);
+    LookedAt = ws.TickCount();
+    LookTook = LookedAt - start;
+    return;
+  }
+  if (Reading && Looking) return;  // its slices come at once
+  if (start - LookedAt < 3 * LookTook) {
     DesktopChanged();
     return;
   }
-  ListWindows(false, false);
-  LookedAt = ws.TickCount();
-  LookTook = LookedAt - start;
+  Reading.reset();
+  DesktopSeen();  // this look sees every change so far
+  ReadDesktop(true);
 }
 
+void TForm1::FormDesktopChange(vcl::TObject*) { ReadDesktop(false); }
+
 // The slice is short enough that a click or a key waits no longer than it;
-// between slices the delay comes again, so the program idles most of the
-// time. A reading that throws is dropped: the next change starts afresh.
-void TForm1::FormDesktopChange(vcl::TObject*) {
-  if (!Reading) ChangesBeforeReading = DesktopChanges();
+// between slices of a refresh the delay comes again, so the program idles
+// most of the time. A reading that throws is dropped: the next change starts afresh.
+void TForm1::ReadDesktop(bool look) {
+  platform::WindowSystem& ws = platform::Current();
+  std::uint32_t start = ws.TickCount();
+  if (!Reading) {
+    ChangesBeforeReading = DesktopChanges();
+    Looking = look;
+    LookSpent = 0;
+  }
   windowlist::DesktopReading reading = Reading ? std::move(*Reading) : windowlist::DesktopReading(Handle());
   Reading.reset();
-  if (!reading.Read(platform::Current(), lv1.Items, kReadingSliceMs)) {
+  bool done = reading.Read(ws, lv1.Items, kReadingSliceMs);
+  while (!done && Looking && !ws.MessagesWaiting()) done = reading.Read(ws, lv1.Items, kReadingSliceMs);
+  if (!done) {
     Reading = std::move(reading);
-    DesktopChangeUnfinished();
+    LookSpent += ws.TickCount() - start;
+    DesktopChangeUnfinished(Looking);
     return;
   }
-  reading.MergeInto(platform::Current(), lv1.Items, CurWnd, CurItem);
+  reading.MergeInto(ws, lv1.Items, CurWnd, CurItem);
+  if (Looking) {
+    LookedAt = ws.TickCount();
+    LookTook = LookSpent + (LookedAt - start);
+  }
   // A window read early may have changed since: it is read again.
   if (DesktopChanges() != ChangesBeforeReading) DesktopChanged();
   LookAgainForHides();

@@ -38,6 +38,8 @@ class TForm1 : public vcl::TForm {
 
   TForm1();
   const wchar_t* ClassName() const override { return L"TForm1"; }
+  // How long one turn reads the desktop before the messages waiting are answered.
+  static constexpr std::uint32_t kReadingSliceMs = 25;
 
   void FormCreate(vcl::TObject* Sender);
   void FormPaint(vcl::TObject* Sender);
@@ -59,14 +61,17 @@ class TForm1 : public vcl::TForm {
   // A refresh the desktop's changes asked for, read a slice at a time.
   std::optional<windowlist::DesktopReading> Reading;
   std::uint32_t ChangesBeforeReading = 0;
-  static constexpr std::uint32_t kReadingSliceMs = 25;
-  // The last whole walk a paint or an activation made: when it ended, how long it took.
+  // A paint's or an activation's look at the desktop: when the last one
+  // ended, how long its walk took; whether the reading is one, and its time so far.
   static constexpr std::uint32_t kLongWalkMs = 2 * kReadingSliceMs;
   std::uint32_t LookedAt = 0;
   std::uint32_t LookTook = 0;
+  bool Looking = false;
+  std::uint32_t LookSpent = 0;
 
   void ListWindows(bool ClearFirst, bool SelectForeground);
   void LookAtDesktop();
+  void ReadDesktop(bool look);
   void DropReading();
   void LookAgainForHides();
 };

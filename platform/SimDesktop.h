@@ -90,6 +90,8 @@ class SimDesktop final : public WindowSystem {
   void Fail(SimCall call, bool fail = true, SimFailure how = SimFailure::kReturns);
   // A system older than Windows 7 refuses kModNoRepeat.
   void RefuseNoRepeat(bool refuse = true) { refuse_no_repeat_ = refuse; }
+  // Something waits in the program's queue: a key, a click, a message sent to it.
+  void SetMessagesWaiting(bool waiting) { messages_waiting_ = waiting; }
   // The keyboard: a key is down from the press to the release. A key pressed
   // with ALT that is a registered hot key goes to the hot key (the caller
   // delivers its WM_HOTKEY); every other keystroke goes to the foreground
@@ -141,6 +143,7 @@ class SimDesktop final : public WindowSystem {
   bool ShowWindowAsync(Hwnd hwnd, int cmd) override;
   ThreadId GetWindowThreadId(Hwnd hwnd) override;
   bool IsHungAppWindow(Hwnd hwnd) override;
+  bool MessagesWaiting() override { return messages_waiting_; }
   ThreadId GetCurrentThreadId() override { return kUiThread; }
   Atom GlobalFindAtomA(const char* name) override;
   Atom GlobalAddAtomA(const char* name) override;
@@ -223,6 +226,7 @@ class SimDesktop final : public WindowSystem {
   std::vector<Registration> hot_keys_;
   std::map<SimCall, SimFailure> failing_;
   bool refuse_no_repeat_ = false;
+  bool messages_waiting_ = false;
   bool tell_only_creation_ = false;
   std::set<unsigned> keys_down_;
   std::map<std::pair<Hwnd, std::uintptr_t>, unsigned> timers_;  // interval in ms

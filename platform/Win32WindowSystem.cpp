@@ -152,6 +152,12 @@ bool Win32WindowSystem::SetPropA(Hwnd hwnd, const char* name, std::uintptr_t dat
 
 bool Win32WindowSystem::IsHungAppWindow(Hwnd hwnd) { return ::IsHungAppWindow(ToHWND(hwnd)) != FALSE; }
 
+// Not QS_INPUT: it holds QS_RAWINPUT, which systems before XP refuse.
+bool Win32WindowSystem::MessagesWaiting() {
+  constexpr UINT kWaiting = QS_KEY | QS_MOUSEBUTTON | QS_POSTMESSAGE | QS_SENDMESSAGE | QS_HOTKEY;
+  return HIWORD(::GetQueueStatus(kWaiting)) != 0;
+}
+
 std::uintptr_t Win32WindowSystem::GetPropA(Hwnd hwnd, const char* name) {
   return reinterpret_cast<std::uintptr_t>(::GetPropA(ToHWND(hwnd), name));
 }

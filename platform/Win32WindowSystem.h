@@ -12,6 +12,7 @@ class Win32WindowSystem final : public WindowSystem {
   void SortKey(std::string_view text, std::string& key) const override;
   Hwnd GetWindow(Hwnd hwnd, unsigned cmd) override;
   bool IsHungAppWindow(Hwnd hwnd) override;
+  bool MessagesWaiting() override;
   std::uint32_t GetWindowStyle(Hwnd hwnd) override;
   int GetWindowTextW(Hwnd hwnd, char16_t* buffer, int max) override;
   Hwnd GetForegroundWindow() override;

@@ -85,6 +85,9 @@ class WindowSystem : public TextRules {
   // IsHungAppWindow: the window's thread has taken no message for a while
   // (5 seconds on Windows). Asks nothing of that thread.
   virtual bool IsHungAppWindow(Hwnd hwnd) = 0;
+  // A key, a click or a message sent or posted waits for the calling thread
+  // (a paint or a timer does not count).
+  virtual bool MessagesWaiting() = 0;
   virtual ThreadId GetCurrentThreadId() = 0;
   virtual Atom GlobalFindAtomA(const char* name) = 0;
   virtual Atom GlobalAddAtomA(const char* name) = 0;

@@ -427,33 +427,51 @@ TEST_F(DesktopWatchTest, AHideAHungProgramNeverCarriesOutStopsTheLooking) {
 }
 
 // Another program invalidates the form without pause on a desktop whose
-// walk is long: one paint walks whole, the next ones in
-// three times its length ask for the sliced refresh, and the list ends up
+// walk is long (here 120 ms): after the first whole walk, no paint holds
+// the program up longer than a slice; a look's slices follow one another,
+// a new look waits three times a walk's length, and the list ends up
 // current (a retitle that no event tells of).
-TEST_F(DesktopWatchTest, APaintStormWalksWholeOnceAQuarterOfTheTimeAtMost) {
+TEST_F(DesktopWatchTest, APaintStormHoldsNoAnswerUpLongerThanASlice) {
   desktop.TellOnlyCreation();
+  for (int i = 0; i < 58; ++i) desktop.CreateWindow("Window " + std::to_string(i));
   auto form = Start();
-  for (int i = 0; i < 30; ++i) desktop.CreateWindow("Window " + std::to_string(i));
-  vcl::headless::FireTimer(*form, kDelay);
-  desktop.after_get_window = [&](Hwnd) { desktop.Elapse(2); };  // a walk of 64 ms
+  desktop.after_get_window = [&](Hwnd) { desktop.Elapse(2); };
+  form->DoPaint();  // a whole walk: the program learns how long one takes
   desktop.SetTitle(editor, "Draft");
-  int whole = 0;
-  for (int paint = 0; paint < 20; ++paint) {  // a paint every 10 ms
-    int before = desktop.get_window_calls();
-    form->DoPaint();
-    if (desktop.get_window_calls() - before > 30) ++whole;
+  desktop.SetMessagesWaiting(true);  // another program waits for an answer all along
+  std::uint32_t longest = 0, busy = 0, due_since = desktop.TickCount();
+  const std::uint32_t storm_start = desktop.TickCount();
+  auto timed = [&](auto handler) {
+    std::uint32_t before = desktop.TickCount();
+    handler();
+    std::uint32_t took = desktop.TickCount() - before;
+    longest = std::max(longest, took);
+    busy += took;
+  };
+  for (int paint = 0; paint < 300; ++paint) {  // a paint every 10 ms, for 3 s
+    timed([&] { form->DoPaint(); });
     desktop.Elapse(10);
+    // The timer comes when its time is up, as the message loop would bring it.
+    if (!Due(*form)) due_since = desktop.TickCount();
+    else if (desktop.TickCount() - due_since >= desktop.TimerInterval(form->Handle(), kDelay)) {
+      timed([&] { vcl::headless::FireTimer(*form, kDelay); });
+      due_since = desktop.TickCount();
+    }
   }
-  EXPECT_EQ(whole, 1) << "paints in the walk's three lengths after it walk no more";
-  EXPECT_TRUE(Due(*form));
+  double share = static_cast<double>(busy) / (desktop.TickCount() - storm_start);
+  EXPECT_LE(longest, TForm1::kReadingSliceMs + 2 * 2 + 2) << "one slice, and the merge's calls";
+  EXPECT_LT(share, 0.4) << "the looks and refreshes take a share of the storm, not all of it";
   for (int i = 0; Due(*form) && i < 50; ++i) vcl::headless::FireTimer(*form, kDelay);
-  desktop.after_get_window = nullptr;
   std::vector<std::string> rows = Captions(*form);
   EXPECT_NE(std::find(rows.begin(), rows.end(), "Draft"), rows.end());
+  // When nothing waits for the program, a look reads on to its end at once.
+  desktop.SetMessagesWaiting(false);
   desktop.Elapse(1000);
-  int before = desktop.get_window_calls();
-  form->DoPaint();  // the storm is over: a paint walks at once again
-  EXPECT_GT(desktop.get_window_calls() - before, 30);
+  desktop.SetTitle(mail, "Letters");
+  form->DoPaint();
+  desktop.after_get_window = nullptr;
+  rows = Captions(*form);
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "Letters"), rows.end());
 }
 
 // A refresh that throws is shown once, not every time the delay would come.

@@ -112,7 +112,12 @@ void TForm::DesktopChanged() {
   StartDesktopChangeDelay();
 }
 
-void TForm::DesktopChangeUnfinished() { StartDesktopChangeDelay(); }
+void TForm::DesktopChangeUnfinished(bool at_once) {
+  if (!at_once) return StartDesktopChangeDelay();
+  desktop_change_at_once_ = true;
+  if (!handle_ || closed_) return;
+  desktop_change_due_ = platform::Current().SetTimer(handle_, kDesktopChangeTimer, kDesktopChangeAtOnceMs);
+}
 
 void TForm::StartDesktopChangeDelay() {
   if (desktop_change_due_ || !handle_ || closed_) return;
@@ -137,13 +142,16 @@ bool TForm::DoTimer(std::uintptr_t id) {
   }
   if (backend::MouseHeld(*this)) return true;
   DesktopSeen();
+  desktop_change_at_once_ = false;
   {
     ScopedDelayFromRefresh took(desktop_change_delay_);
     if (OnDesktopChange) OnDesktopChange(this);
   }
   // Raised again from the handler (a change meanwhile, or work left), it
-  // waits the delay that this run earned.
-  if (desktop_change_due_) platform::Current().SetTimer(handle_, kDesktopChangeTimer, desktop_change_delay_);
+  // waits the delay that this run earned, unless it asked to go on at once.
+  if (desktop_change_due_)
+    platform::Current().SetTimer(handle_, kDesktopChangeTimer,
+                                 desktop_change_at_once_ ? kDesktopChangeAtOnceMs : desktop_change_delay_);
   return true;
 }
 

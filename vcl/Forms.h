@@ -73,6 +73,7 @@ class TForm : public TObject {
   static constexpr std::uintptr_t kDesktopChangeTimer = 0x4F44;  // apart from the program's own timers
   static constexpr unsigned kDesktopChangeDelayMs = 100;
   static constexpr unsigned kDesktopChangeMaxDelayMs = 1000;
+  static constexpr unsigned kDesktopChangeAtOnceMs = 1;
   // OnActivate after a click that activated the form (DoActivate).
   static constexpr std::uintptr_t kActivateTimer = 0x4F45;
 
@@ -110,8 +111,9 @@ class TForm : public TObject {
   // The backend's watch saw the desktop change: the first change of a burst
   // starts the delay, later ones cost nothing.
   void DesktopChanged();
-  // OnDesktopChange has more to do: it is raised again after the delay.
-  void DesktopChangeUnfinished();
+  // OnDesktopChange has more to do: it is raised again after the delay, or
+  // at_once, as soon as the messages waiting have been answered.
+  void DesktopChangeUnfinished(bool at_once = false);
   // How many changes the watch has told of: a handler that looks at the
   // desktop over several turns learns whether it changed meanwhile.
   std::uint32_t DesktopChanges() const { return desktop_changes_; }
@@ -149,6 +151,7 @@ class TForm : public TObject {
   bool owned_by_application_ = false;  // the main form, on the taskbar through the application window
   bool closed_ = false;  // OnClose let it close
   bool desktop_change_due_ = false;  // the delay runs
+  bool desktop_change_at_once_ = false;  // the delay asked is the shortest
   bool activate_due_ = false;  // OnActivate waits for the click to end
   unsigned desktop_change_delay_ = kDesktopChangeDelayMs;
   std::uint32_t desktop_changes_ = 0;

@@ -291,7 +291,9 @@ struct Program : w32test::OrvexaProcess {
     if (!SendMessageTimeoutW(hwnd, msg, wp, lp, SMTO_NORMAL, 10000, &r)) return -1;
     return static_cast<LRESULT>(r);
   }
-  int Count() { return static_cast<int>(Ask(lv, LVM_GETITEMCOUNT)); }
+  // The rows, less those of the windows made to time paints.
+  int Count() { return Rows() - probes_; }
+  int Rows() { return static_cast<int>(Ask(lv, LVM_GETITEMCOUNT)); }
 
   // The paint takes the update region away as it begins (BeginPaint), and a message sent to
   // the program while it paints is answered when it ends.
@@ -301,21 +303,29 @@ struct Program : w32test::OrvexaProcess {
       if (NowMs() - a > kPollLimitMs) return false;
     return Ask(form, WM_NULL) != -1;
   }
-  // A paint walks at once only three times the last paint's walk after it: closer ones are a
-  // paint storm, and ask for a refresh after the delay. Timed paints come further apart, and
-  // paint_ms is how long the last one took, from the invalidation on.
-  static constexpr double kPaintGapMs = 1000;
+  // On a crowded desktop the program reads it a slice at a time after a paint, one slice
+  // after the other, and a paint within three times a walk's length of the last one only
+  // asks for a refresh after the delay (a paint storm): timed paints come further apart, and
+  // each is over once a window made just before it has its row. paint_ms is how long the
+  // last one took, from the invalidation on. The probes' rows go at the next rebuild.
+  static constexpr double kPaintGapMs = 1500;
   double painted_ = -kPaintGapMs;
   double paint_ms = 0;
+  int probes_ = 0;
+  w32test::TargetThread probe_thread_;
   template <class Invalidate>
   bool Paint(Invalidate invalidate) {
     double wait = painted_ + kPaintGapMs - NowMs();
     if (wait > 0) Sleep(static_cast<DWORD>(wait));
+    const int before = Rows();
+    HWND probe = probe_thread_.CreateTarget(Format("Probe - paint %04d", ++probes_).c_str());
     double start = NowMs();
     invalidate();
     bool over = PaintOver(form);
+    while (over && Rows() <= before) over = NowMs() - start < 10000 && (Sleep(10), true);
     painted_ = NowMs();
     paint_ms = painted_ - start;
+    probe_thread_.Destroy(probe);
     return over;
   }
   // The form invalidated; the program takes the paint itself.
@@ -334,6 +344,7 @@ struct Program : w32test::OrvexaProcess {
     HWND button = Button(L"重新列举所有");
     if (!button) return false;
     WPARAM click = MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED);
+    probes_ = 0;  // their windows are gone: the rebuild drops their rows
     return Ask(form, WM_COMMAND, click, reinterpret_cast<LPARAM>(button)) != -1 && PaintOver(lv);
   }
 };
