@@ -65,7 +65,7 @@ Hwnd SimDesktop::CreateWindowWithHandle(Hwnd hwnd, std::string title, std::uint3
                                         ThreadId thread) {
   if (hwnd == 0 || Exists(hwnd)) throw std::invalid_argument("handle in use");
   z_.push_front(hwnd);
-  windows_[hwnd] = Window{style, std::move(title), thread, z_.begin(), {}, {}, {}, false, {}, false};
+  windows_[hwnd] = Window{style, std::move(title), thread, z_.begin(), {}, {}, {}, false, {}, false, 0};
   Notify(SimEvent::kCreate, hwnd, thread);
   if (style & kWsVisible) Notify(SimEvent::kShow, hwnd, thread);
   return hwnd;
@@ -127,6 +127,14 @@ void SimDesktop::SetForeground(Hwnd hwnd) {
 
 void SimDesktop::RefuseProps(Hwnd hwnd, bool refuse) {
   if (Window* w = Find(hwnd)) w->refuses_props = refuse;
+}
+
+void SimDesktop::SetCloaked(Hwnd hwnd, std::uint32_t reasons) {
+  Window* w = Find(hwnd);
+  if (!w) return;
+  bool was = w->cloaked != 0;
+  w->cloaked = reasons;
+  if (was != (reasons != 0)) Notify(reasons ? SimEvent::kCloak : SimEvent::kUncloak, hwnd, w->thread);
 }
 
 void SimDesktop::SetHung(ThreadId thread, bool hung) {
@@ -344,6 +352,11 @@ Hwnd SimDesktop::GetWindow(Hwnd hwnd, unsigned cmd) {
 std::uint32_t SimDesktop::GetWindowStyle(Hwnd hwnd) {
   Window* w = Find(hwnd);
   return (w && !Failing(SimCall::GetWindowStyle)) ? w->style : 0;
+}
+
+bool SimDesktop::IsCloaked(Hwnd hwnd) {
+  Window* w = Find(hwnd);
+  return w && !Failing(SimCall::IsCloaked) && w->cloaked != 0;
 }
 
 int SimDesktop::GetWindowTextA(Hwnd hwnd, char* buffer, int max) {

@@ -22,7 +22,7 @@
 namespace platform {
 
 enum class SimCall {
-  GetWindow, GetWindowStyle, GetWindowText, GetForegroundWindow, ShowWindow,
+  GetWindow, GetWindowStyle, GetWindowText, GetForegroundWindow, ShowWindow, IsCloaked,
   GlobalFindAtom, GlobalAddAtom, GlobalDeleteAtom, RegisterHotKey, UnregisterHotKey, SetTimer, SendKeys,
   SetProp, GetProp, RemoveProp,
 };
@@ -49,8 +49,9 @@ struct SimKey {
   bool operator==(const SimKey&) const = default;
 };
 // What an out-of-context WinEvent hook of the program is told: a top-level
-// window made, destroyed, shown, hidden or retitled, or the foreground moved.
-enum class SimEvent { kCreate, kDestroy, kShow, kHide, kNameChange, kForeground };
+// window made, destroyed, shown, hidden, retitled, cloaked or uncloaked, or
+// the foreground moved.
+enum class SimEvent { kCreate, kDestroy, kShow, kHide, kNameChange, kForeground, kCloak, kUncloak };
 
 struct HotKeyOwner {
   Hwnd hwnd;
@@ -80,6 +81,11 @@ class SimDesktop final : public WindowSystem {
   void SetClass(Hwnd hwnd, std::wstring cls, std::wstring caption);
   // A window of a higher integrity level: SetPropA and RemovePropA on it are denied.
   void RefuseProps(Hwnd hwnd, bool refuse = true);
+  // The compositor keeps the window off the screen for these reasons
+  // (kDwmCloaked*; 0 for none) whatever its style; a watcher hears of the
+  // cloak coming and going. Fail(SimCall::IsCloaked) makes a system that
+  // cannot tell (XP, Wine).
+  void SetCloaked(Hwnd hwnd, std::uint32_t reasons);
   void SetForeground(Hwnd hwnd);
   // A hung thread answers no message; async commands wait in its queue.
   // IsHungAppWindow says so once it has been hung kHungAfterMs.
@@ -135,6 +141,7 @@ class SimDesktop final : public WindowSystem {
   void SortKey(std::string_view text, std::string& key) const override;
   Hwnd GetWindow(Hwnd hwnd, unsigned cmd) override;
   std::uint32_t GetWindowStyle(Hwnd hwnd) override;
+  bool IsCloaked(Hwnd hwnd) override;
   int GetWindowTextW(Hwnd hwnd, char16_t* buffer, int max) override;
   Hwnd GetForegroundWindow() override;
   bool ShowWindow(Hwnd hwnd, int cmd) override;
@@ -190,6 +197,7 @@ class SimDesktop final : public WindowSystem {
     bool menu_mode = false;
     std::map<Atom, std::uintptr_t> props;  // each holds a reference to its atom
     bool refuses_props = false;
+    std::uint32_t cloaked = 0;  // DWM_CLOAKED_* reasons
   };
   struct AtomEntry {
     std::string name;

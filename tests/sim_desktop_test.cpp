@@ -74,9 +74,29 @@ TEST(SimDesktopTest, ANamedPropertyHoldsOneAtomReferenceWhileItIsThere) {
   EXPECT_TRUE(d.Props(high).empty());
 }
 
+// DWMWA_CLOAKED for each reason Windows gives; a system without the
+// compositor's answer says no window is cloaked.
+TEST(SimDesktopTest, ACloakedWindowKeepsItsStyle) {
+  for (std::uint32_t reasons : {std::uint32_t{platform::kDwmCloakedApp}, std::uint32_t{platform::kDwmCloakedShell},
+                                platform::kDwmCloakedInherited | platform::kDwmCloakedShell}) {
+    SCOPED_TRACE(reasons);
+    SimDesktop d;
+    Hwnd w = d.CreateWindow("cloaked");
+    EXPECT_FALSE(d.IsCloaked(w));
+    d.SetCloaked(w, reasons);
+    EXPECT_TRUE(d.IsCloaked(w));
+    EXPECT_EQ(d.Style(w), kQualifyingStyle);
+    d.Fail(SimCall::IsCloaked);
+    EXPECT_FALSE(d.IsCloaked(w));
+    d.Fail(SimCall::IsCloaked, false);
+    d.SetCloaked(w, 0);
+    EXPECT_FALSE(d.IsCloaked(w));
+  }
+}
+
 // What a step tells the watcher, as an out-of-context hook that skips its
 // own process is told: "+" create, "-" destroy, "s" show, "h" hide,
-// "n" retitle, "f" foreground.
+// "n" retitle, "f" foreground, "c" cloak, "u" uncloak.
 TEST(SimDesktopTest, AWatcherHearsOtherProcessesWindowsOnly) {
   struct Step {
     const char* name;
@@ -95,6 +115,12 @@ TEST(SimDesktopTest, AWatcherHearsOtherProcessesWindowsOnly) {
       {"retitled", [](SimDesktop& d, Hwnd o, Hwnd) { d.SetTitle(o, "other 2"); }, "n"},
       {"brought to the foreground", [](SimDesktop& d, Hwnd o, Hwnd) { d.SetForeground(o); }, "f"},
       {"destroyed", [](SimDesktop& d, Hwnd o, Hwnd) { d.DestroyWindow(o); }, "h-"},
+      {"cloaked for one reason, then another, then for none", [](SimDesktop& d, Hwnd o, Hwnd) {
+         d.SetCloaked(o, platform::kDwmCloakedShell);
+         d.SetCloaked(o, platform::kDwmCloakedShell | platform::kDwmCloakedApp);
+         d.SetCloaked(o, 0);
+         d.SetCloaked(o, 0);
+       }, "cu"},
       {"a hung window's hide, when it answers", [](SimDesktop& d, Hwnd o, Hwnd) {
          ThreadId t = d.NewThread();
          Hwnd frozen = d.CreateWindow("frozen", kQualifyingStyle & ~kWsVisible, t);
@@ -108,6 +134,7 @@ TEST(SimDesktopTest, AWatcherHearsOtherProcessesWindowsOnly) {
          d.ShowWindow(own, kSwHide);
          d.ShowWindow(own, kSwShow);
          d.SetForeground(own);
+         d.SetCloaked(own, platform::kDwmCloakedApp);
          d.DestroyWindow(d.CreateWindow("notice", kQualifyingStyle, SimDesktop::kUiThread));
          d.DestroyWindow(own);
        }, ""},
@@ -118,7 +145,7 @@ TEST(SimDesktopTest, AWatcherHearsOtherProcessesWindowsOnly) {
     Hwnd other = d.CreateWindow("other");
     Hwnd own = d.CreateWindow("form", platform::kFixedFrameStyle, SimDesktop::kUiThread);
     std::string heard;
-    int id = d.Watch([&](SimEvent e, Hwnd) { heard += "+-shnf"[static_cast<int>(e)]; });
+    int id = d.Watch([&](SimEvent e, Hwnd) { heard += "+-shnfcu"[static_cast<int>(e)]; });
     step.act(d, other, own);
     EXPECT_EQ(heard, step.heard);
     d.Unwatch(id);
