@@ -61,9 +61,13 @@ class TForm1 : public vcl::TForm {
   std::uint32_t ChangesBeforeReading = 0;
   static constexpr std::uint32_t kReadingSliceMs = 25;
 
+  // The user was told that a window refused a hide or show: once a run.
+  bool RefusalTold = false;
+
   void ListWindows(bool ClearFirst, bool SelectForeground);
   void DropReading();
   void LookAgainForHides();
+  void TellRefusal(const windowlist::Row* refused);
 };
 
 extern TForm1* Form1;

@@ -125,8 +125,8 @@ void SimDesktop::SetForeground(Hwnd hwnd) {
   if (Window* w = Find(hwnd)) Notify(SimEvent::kForeground, hwnd, w->thread);
 }
 
-void SimDesktop::RefuseProps(Hwnd hwnd, bool refuse) {
-  if (Window* w = Find(hwnd)) w->refuses_props = refuse;
+void SimDesktop::SetHigherIntegrity(Hwnd hwnd, bool higher) {
+  if (Window* w = Find(hwnd)) w->higher_integrity = higher;
 }
 
 void SimDesktop::SetCloaked(Hwnd hwnd, std::uint32_t reasons) {
@@ -404,16 +404,19 @@ void SimDesktop::ApplyShow(Hwnd hwnd, int cmd) {
 bool SimDesktop::ShowWindow(Hwnd hwnd, int cmd) {
   Window* w = Find(hwnd);
   if (!w || Failing(SimCall::ShowWindow)) return false;
+  bool was_visible = IsVisible(hwnd);
+  if (w->higher_integrity) return was_visible;
   if (w->thread != kUiThread && hung_.count(w->thread))
     throw SimHang("ShowWindow waited on a hung thread");
-  bool was_visible = IsVisible(hwnd);
   ApplyShow(hwnd, cmd);
   return was_visible;
 }
 
+// UIPI drops what is posted to a higher integrity level and says nothing.
 bool SimDesktop::ShowWindowAsync(Hwnd hwnd, int cmd) {
   Window* w = Find(hwnd);
   if (!w || Failing(SimCall::ShowWindow)) return false;
+  if (w->higher_integrity) return true;
   if (hung_.count(w->thread))
     pending_shows_.emplace(w->thread, std::make_pair(hwnd, cmd));
   else
@@ -480,7 +483,8 @@ bool SimDesktop::ReleaseAtom(Atom atom) {
 // name's atom, which the property gives back when it goes.
 bool SimDesktop::SetPropA(Hwnd hwnd, const char* name, std::uintptr_t data) {
   Window* w = Find(hwnd);
-  if (!w || Failing(SimCall::SetProp) || w->refuses_props) return false;
+  prop_denied_ = w && w->higher_integrity;
+  if (!w || Failing(SimCall::SetProp) || w->higher_integrity) return false;
   auto it = FindAtom(name);
   if (it != atoms_.end() && w->props.count(it->first)) {
     w->props[it->first] = data;
@@ -503,7 +507,8 @@ std::uintptr_t SimDesktop::GetPropA(Hwnd hwnd, const char* name) {
 
 std::uintptr_t SimDesktop::RemovePropA(Hwnd hwnd, const char* name) {
   Window* w = Find(hwnd);
-  if (!w || Failing(SimCall::RemoveProp) || w->refuses_props) return 0;
+  prop_denied_ = w && w->higher_integrity;
+  if (!w || Failing(SimCall::RemoveProp) || w->higher_integrity) return 0;
   auto atom = FindAtom(name);
   if (atom == atoms_.end()) return 0;
   auto it = w->props.find(atom->first);

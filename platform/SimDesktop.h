@@ -79,8 +79,10 @@ class SimDesktop final : public WindowSystem {
   void SetStyle(Hwnd hwnd, std::uint32_t style);
   // What FindWindowExW matches: the class and the caption in Unicode.
   void SetClass(Hwnd hwnd, std::wstring cls, std::wstring caption);
-  // A window of a higher integrity level: SetPropA and RemovePropA on it are denied.
-  void RefuseProps(Hwnd hwnd, bool refuse = true);
+  // The window's program runs at a higher integrity level than this one (as
+  // administrator): UIPI denies SetPropA and RemovePropA on it, and drops
+  // ShowWindow and ShowWindowAsync, which answer as if done.
+  void SetHigherIntegrity(Hwnd hwnd, bool higher = true);
   // The compositor keeps the window off the screen for these reasons
   // (kDwmCloaked*; 0 for none) whatever its style; a watcher hears of the
   // cloak coming and going. Fail(SimCall::IsCloaked) makes a system that
@@ -162,6 +164,7 @@ class SimDesktop final : public WindowSystem {
   bool SetPropA(Hwnd hwnd, const char* name, std::uintptr_t data) override;
   std::uintptr_t GetPropA(Hwnd hwnd, const char* name) override;
   std::uintptr_t RemovePropA(Hwnd hwnd, const char* name) override;
+  bool PropDenied() override { return prop_denied_; }
   std::uint32_t TickCount() override { return now_ms_; }
   // Messages are read as they are posted.
   std::uint32_t MessageTime() override { return now_ms_; }
@@ -196,7 +199,7 @@ class SimDesktop final : public WindowSystem {
     std::vector<SimKey> keys;  // received
     bool menu_mode = false;
     std::map<Atom, std::uintptr_t> props;  // each holds a reference to its atom
-    bool refuses_props = false;
+    bool higher_integrity = false;
     std::uint32_t cloaked = 0;  // DWM_CLOAKED_* reasons
   };
   struct AtomEntry {
@@ -232,6 +235,7 @@ class SimDesktop final : public WindowSystem {
   std::map<SimCall, SimFailure> failing_;
   bool refuse_no_repeat_ = false;
   bool tell_only_creation_ = false;
+  bool prop_denied_ = false;
   std::set<unsigned> keys_down_;
   std::map<std::pair<Hwnd, std::uintptr_t>, unsigned> timers_;  // interval in ms
   std::uint32_t now_ms_ = 0;

@@ -188,8 +188,12 @@ Hwnd Win32WindowSystem::FindTopLevel(Hwnd after, const wchar_t* cls, const wchar
   return ToHwnd(::FindWindowExW(nullptr, ToHWND(after), cls, caption));
 }
 
+// UIPI tells of a refused change only through the last error.
 bool Win32WindowSystem::SetPropA(Hwnd hwnd, const char* name, std::uintptr_t data) {
-  return ::SetPropA(ToHWND(hwnd), name, reinterpret_cast<HANDLE>(data)) != FALSE;
+  ::SetLastError(ERROR_SUCCESS);
+  bool set = ::SetPropA(ToHWND(hwnd), name, reinterpret_cast<HANDLE>(data)) != FALSE;
+  prop_denied_ = !set && ::GetLastError() == ERROR_ACCESS_DENIED;
+  return set;
 }
 
 bool Win32WindowSystem::IsHungAppWindow(Hwnd hwnd) { return ::IsHungAppWindow(ToHWND(hwnd)) != FALSE; }
@@ -198,8 +202,12 @@ std::uintptr_t Win32WindowSystem::GetPropA(Hwnd hwnd, const char* name) {
   return reinterpret_cast<std::uintptr_t>(::GetPropA(ToHWND(hwnd), name));
 }
 
+// A property that is not there also gives 0, with no error.
 std::uintptr_t Win32WindowSystem::RemovePropA(Hwnd hwnd, const char* name) {
-  return reinterpret_cast<std::uintptr_t>(::RemovePropA(ToHWND(hwnd), name));
+  ::SetLastError(ERROR_SUCCESS);
+  HANDLE data = ::RemovePropA(ToHWND(hwnd), name);
+  prop_denied_ = !data && ::GetLastError() == ERROR_ACCESS_DENIED;
+  return reinterpret_cast<std::uintptr_t>(data);
 }
 
 std::uint32_t Win32WindowSystem::TickCount() {

@@ -37,6 +37,7 @@ class Win32WindowSystem final : public WindowSystem {
   bool SetPropA(Hwnd hwnd, const char* name, std::uintptr_t data) override;
   std::uintptr_t GetPropA(Hwnd hwnd, const char* name) override;
   std::uintptr_t RemovePropA(Hwnd hwnd, const char* name) override;
+  bool PropDenied() override { return prop_denied_; }
   std::uint32_t TickCount() override;
   std::uint32_t MessageTime() override;
 
@@ -44,6 +45,7 @@ class Win32WindowSystem final : public WindowSystem {
   void FoldCaseBeyondAscii(std::string_view text, std::string& folded) const override;
 
  private:
+  bool prop_denied_ = false;
   // dwmapi, loaded on the first IsCloaked: no module and no function where
   // the system has none.
   bool dwm_looked_for_ = false;

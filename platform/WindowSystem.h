@@ -118,6 +118,11 @@ class WindowSystem : public TextRules {
   // 0 when the window has no such property.
   virtual std::uintptr_t GetPropA(Hwnd hwnd, const char* name) = 0;
   virtual std::uintptr_t RemovePropA(Hwnd hwnd, const char* name) = 0;
+  // The last SetPropA or RemovePropA was refused because the window belongs
+  // to a program of a higher integrity level (UIPI, Vista and later: the
+  // error is ERROR_ACCESS_DENIED). Such a program takes no show or hide from
+  // this one either.
+  virtual bool PropDenied() = 0;
   // GetTickCount: milliseconds, wrapping.
   virtual std::uint32_t TickCount() = 0;
   // GetMessageTime: when the message being handled was posted, on the
@@ -126,12 +131,12 @@ class WindowSystem : public TextRules {
 };
 
 // Shows or hides without ever waiting on another thread, so a hung
-// application cannot freeze the caller.
-inline void ShowWindowNoWait(WindowSystem& ws, Hwnd hwnd, int cmd) {
-  if (ws.GetWindowThreadId(hwnd) == ws.GetCurrentThreadId())
-    ws.ShowWindow(hwnd, cmd);
-  else
-    ws.ShowWindowAsync(hwnd, cmd);
+// application cannot freeze the caller. False when the system did not take
+// the ask (ShowWindow's own answer is the window's visibility before).
+inline bool ShowWindowNoWait(WindowSystem& ws, Hwnd hwnd, int cmd) {
+  if (ws.GetWindowThreadId(hwnd) != ws.GetCurrentThreadId()) return ws.ShowWindowAsync(hwnd, cmd);
+  ws.ShowWindow(hwnd, cmd);
+  return true;
 }
 
 }  // namespace platform

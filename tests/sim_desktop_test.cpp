@@ -66,12 +66,30 @@ TEST(SimDesktopTest, ANamedPropertyHoldsOneAtomReferenceWhileItIsThere) {
   EXPECT_TRUE(d.SetPropA(w, "Mark", 1));
   d.DestroyWindow(w);
   EXPECT_EQ(d.AtomRefs("Mark"), 0);
+}
 
+// A window of a program run as administrator (a higher integrity level):
+// UIPI denies its properties, saying so, and drops a show or hide without a
+// word. Other windows' calls are not denied.
+TEST(SimDesktopTest, AHigherIntegrityLevelDeniesPropertiesAndDropsShows) {
+  SimDesktop d;
+  Hwnd low = d.CreateWindow("plain");
   Hwnd high = d.CreateWindow("elevated");
-  d.RefuseProps(high);
+  d.SetHigherIntegrity(high);
   EXPECT_FALSE(d.SetPropA(high, "Mark", 1));
-  EXPECT_EQ(d.AtomRefs("Mark"), 0);
+  EXPECT_TRUE(d.PropDenied());
+  EXPECT_TRUE(d.SetPropA(low, "Mark", 1));
+  EXPECT_FALSE(d.PropDenied());
+  EXPECT_EQ(d.RemovePropA(high, "Mark"), 0u);
+  EXPECT_TRUE(d.PropDenied());
+  EXPECT_EQ(d.RemovePropA(low, "Other"), 0u);  // not there: no denial
+  EXPECT_FALSE(d.PropDenied());
+  EXPECT_EQ(d.AtomRefs("Mark"), 1);
   EXPECT_TRUE(d.Props(high).empty());
+  EXPECT_TRUE(d.ShowWindowAsync(high, kSwHide));
+  EXPECT_TRUE(d.IsVisible(high));
+  d.ShowWindow(high, kSwHide);
+  EXPECT_TRUE(d.IsVisible(high));
 }
 
 // DWMWA_CLOAKED for each reason Windows gives; a system without the
