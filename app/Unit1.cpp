@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include "platform/Current.h"
+#include "platform/Utf.h"
 #include "windowlist/Actions.h"
 #include "windowlist/Enumerate.h"
 #include "windowlist/Mark.h"
@@ -148,7 +149,7 @@ void TForm1::FormClose(vcl::TObject*, vcl::TCloseAction&) { HotKeys.Release(); }
 
 void TForm1::btn3Click(vcl::TObject*) {
   DropReading();
-  windowlist::ToggleSelected(platform::Current(), lv1.Items, btn3.Tag, CurWnd);
+  TellRefusal(windowlist::ToggleSelected(platform::Current(), lv1.Items, btn3.Tag, CurWnd));
   DesktopChanged();  // a walk soon after finds the hide done, where no event tells of it
 }
 
@@ -158,7 +159,7 @@ void TForm1::btn5Click(vcl::TObject*) { ListWindows(false, true); }
 
 void TForm1::btn6Click(vcl::TObject*) {
   DropReading();
-  windowlist::ReleaseSelected(platform::Current(), lv1.Items, CurWnd);
+  TellRefusal(windowlist::ReleaseSelected(platform::Current(), lv1.Items, CurWnd));
   DesktopChanged();
 }
 
@@ -178,4 +179,34 @@ void TForm1::ListWindows(bool ClearFirst, bool SelectForeground) {
 // not every system tells of a hide: walks look again until one finds it.
 void TForm1::LookAgainForHides() {
   if (windowlist::AnyHideUnseen(platform::Current(), lv1.Items)) DesktopChangeUnfinished();
+}
+
+namespace {
+
+std::wstring WideFromUtf8(const std::string& text) {
+  std::wstring wide;
+  if constexpr (sizeof(wchar_t) == sizeof(char16_t)) {
+    std::u16string units = platform::Utf16FromUtf8(text);
+    wide.assign(units.begin(), units.end());
+  } else {
+    for (std::size_t i = 0; i < text.size();) wide += static_cast<wchar_t>(platform::NextCodePoint(text, i));
+  }
+  return wide;
+}
+
+}  // namespace
+
+// Windows refuses a program running as administrator (a higher integrity
+// level) the hide and the show: the user learns why the row did not change,
+// once, without a box for every press.
+void TForm1::TellRefusal(const windowlist::Row* refused) {
+  if (!refused || RefusalTold) return;
+  RefusalTold = true;
+  vcl::Application.ShowNotice(
+      L"Orvexa：窗口不能隐藏或显示",
+      L"Windows 不允许 Orvexa 隐藏或显示窗口“" + WideFromUtf8(refused->Caption()) +
+          L"”：它属于以更高权限运行的程序（例如“以管理员身份运行”的程序）。"
+          L"这个窗口保持原样，它在列表中的行也不变。\n\n"
+          L"要隐藏或显示这类窗口，请关闭 Orvexa，右键点击 orvexa.exe，选择“以管理员身份运行”。\n\n"
+          L"本次运行中不再提示。");
 }

@@ -69,11 +69,15 @@ class TForm1 : public vcl::TForm {
   bool Looking = false;
   std::uint32_t LookSpent = 0;
 
+  // The user was told that a window refused a hide or show: once a run.
+  bool RefusalTold = false;
+
   void ListWindows(bool ClearFirst, bool SelectForeground);
   void LookAtDesktop();
   void ReadDesktop(bool look);
   void DropReading();
   void LookAgainForHides();
+  void TellRefusal(const windowlist::Row* refused);
 };
 
 extern TForm1* Form1;

@@ -113,7 +113,8 @@ struct Bare {
     char16_t title[platform::kTitleBufferSize];
     std::size_t n = 0;
     for (Hwnd w = ws.GetWindow(desktop.form, platform::kGwHwndFirst); w; w = ws.GetWindow(w, platform::kGwHwndNext))
-      if (windowlist::Qualifies(ws.GetWindowStyle(w))) n += ws.GetWindowTextW(w, title, platform::kTitleBufferSize);
+      if (windowlist::Qualifies(ws.GetWindowStyle(w)) && !ws.IsCloaked(w))
+        n += ws.GetWindowTextW(w, title, platform::kTitleBufferSize);
     benchmark::DoNotOptimize(n);
   }
 

@@ -65,7 +65,7 @@ Hwnd SimDesktop::CreateWindowWithHandle(Hwnd hwnd, std::string title, std::uint3
                                         ThreadId thread) {
   if (hwnd == 0 || Exists(hwnd)) throw std::invalid_argument("handle in use");
   z_.push_front(hwnd);
-  windows_[hwnd] = Window{style, std::move(title), thread, z_.begin(), {}, {}, {}, false, {}, false};
+  windows_[hwnd] = Window{style, std::move(title), thread, z_.begin(), {}, {}, {}, false, {}, false, 0};
   Notify(SimEvent::kCreate, hwnd, thread);
   if (style & kWsVisible) Notify(SimEvent::kShow, hwnd, thread);
   return hwnd;
@@ -125,8 +125,16 @@ void SimDesktop::SetForeground(Hwnd hwnd) {
   if (Window* w = Find(hwnd)) Notify(SimEvent::kForeground, hwnd, w->thread);
 }
 
-void SimDesktop::RefuseProps(Hwnd hwnd, bool refuse) {
-  if (Window* w = Find(hwnd)) w->refuses_props = refuse;
+void SimDesktop::SetHigherIntegrity(Hwnd hwnd, bool higher) {
+  if (Window* w = Find(hwnd)) w->higher_integrity = higher;
+}
+
+void SimDesktop::SetCloaked(Hwnd hwnd, std::uint32_t reasons) {
+  Window* w = Find(hwnd);
+  if (!w) return;
+  bool was = w->cloaked != 0;
+  w->cloaked = reasons;
+  if (was != (reasons != 0)) Notify(reasons ? SimEvent::kCloak : SimEvent::kUncloak, hwnd, w->thread);
 }
 
 void SimDesktop::SetHung(ThreadId thread, bool hung) {
@@ -346,6 +354,11 @@ std::uint32_t SimDesktop::GetWindowStyle(Hwnd hwnd) {
   return (w && !Failing(SimCall::GetWindowStyle)) ? w->style : 0;
 }
 
+bool SimDesktop::IsCloaked(Hwnd hwnd) {
+  Window* w = Find(hwnd);
+  return w && !Failing(SimCall::IsCloaked) && w->cloaked != 0;
+}
+
 int SimDesktop::GetWindowTextA(Hwnd hwnd, char* buffer, int max) {
   if (max <= 0) return 0;
   buffer[0] = 0;
@@ -391,16 +404,19 @@ void SimDesktop::ApplyShow(Hwnd hwnd, int cmd) {
 bool SimDesktop::ShowWindow(Hwnd hwnd, int cmd) {
   Window* w = Find(hwnd);
   if (!w || Failing(SimCall::ShowWindow)) return false;
+  bool was_visible = IsVisible(hwnd);
+  if (w->higher_integrity) return was_visible;
   if (w->thread != kUiThread && hung_.count(w->thread))
     throw SimHang("ShowWindow waited on a hung thread");
-  bool was_visible = IsVisible(hwnd);
   ApplyShow(hwnd, cmd);
   return was_visible;
 }
 
+// UIPI drops what is posted to a higher integrity level and says nothing.
 bool SimDesktop::ShowWindowAsync(Hwnd hwnd, int cmd) {
   Window* w = Find(hwnd);
   if (!w || Failing(SimCall::ShowWindow)) return false;
+  if (w->higher_integrity) return true;
   if (hung_.count(w->thread))
     pending_shows_.emplace(w->thread, std::make_pair(hwnd, cmd));
   else
@@ -467,7 +483,8 @@ bool SimDesktop::ReleaseAtom(Atom atom) {
 // name's atom, which the property gives back when it goes.
 bool SimDesktop::SetPropA(Hwnd hwnd, const char* name, std::uintptr_t data) {
   Window* w = Find(hwnd);
-  if (!w || Failing(SimCall::SetProp) || w->refuses_props) return false;
+  prop_denied_ = w && w->higher_integrity;
+  if (!w || Failing(SimCall::SetProp) || w->higher_integrity) return false;
   auto it = FindAtom(name);
   if (it != atoms_.end() && w->props.count(it->first)) {
     w->props[it->first] = data;
@@ -490,7 +507,8 @@ std::uintptr_t SimDesktop::GetPropA(Hwnd hwnd, const char* name) {
 
 std::uintptr_t SimDesktop::RemovePropA(Hwnd hwnd, const char* name) {
   Window* w = Find(hwnd);
-  if (!w || Failing(SimCall::RemoveProp) || w->refuses_props) return 0;
+  prop_denied_ = w && w->higher_integrity;
+  if (!w || Failing(SimCall::RemoveProp) || w->higher_integrity) return 0;
   auto atom = FindAtom(name);
   if (atom == atoms_.end()) return 0;
   auto it = w->props.find(atom->first);

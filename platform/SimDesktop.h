@@ -22,7 +22,7 @@
 namespace platform {
 
 enum class SimCall {
-  GetWindow, GetWindowStyle, GetWindowText, GetForegroundWindow, ShowWindow,
+  GetWindow, GetWindowStyle, GetWindowText, GetForegroundWindow, ShowWindow, IsCloaked,
   GlobalFindAtom, GlobalAddAtom, GlobalDeleteAtom, RegisterHotKey, UnregisterHotKey, SetTimer, SendKeys,
   SetProp, GetProp, RemoveProp,
 };
@@ -49,8 +49,9 @@ struct SimKey {
   bool operator==(const SimKey&) const = default;
 };
 // What an out-of-context WinEvent hook of the program is told: a top-level
-// window made, destroyed, shown, hidden or retitled, or the foreground moved.
-enum class SimEvent { kCreate, kDestroy, kShow, kHide, kNameChange, kForeground };
+// window made, destroyed, shown, hidden, retitled, cloaked or uncloaked, or
+// the foreground moved.
+enum class SimEvent { kCreate, kDestroy, kShow, kHide, kNameChange, kForeground, kCloak, kUncloak };
 
 struct HotKeyOwner {
   Hwnd hwnd;
@@ -78,8 +79,15 @@ class SimDesktop final : public WindowSystem {
   void SetStyle(Hwnd hwnd, std::uint32_t style);
   // What FindWindowExW matches: the class and the caption in Unicode.
   void SetClass(Hwnd hwnd, std::wstring cls, std::wstring caption);
-  // A window of a higher integrity level: SetPropA and RemovePropA on it are denied.
-  void RefuseProps(Hwnd hwnd, bool refuse = true);
+  // The window's program runs at a higher integrity level than this one (as
+  // administrator): UIPI denies SetPropA and RemovePropA on it, and drops
+  // ShowWindow and ShowWindowAsync, which answer as if done.
+  void SetHigherIntegrity(Hwnd hwnd, bool higher = true);
+  // The compositor keeps the window off the screen for these reasons
+  // (kDwmCloaked*; 0 for none) whatever its style; a watcher hears of the
+  // cloak coming and going. Fail(SimCall::IsCloaked) makes a system that
+  // cannot tell (XP, Wine).
+  void SetCloaked(Hwnd hwnd, std::uint32_t reasons);
   void SetForeground(Hwnd hwnd);
   // A hung thread answers no message; async commands wait in its queue.
   // IsHungAppWindow says so once it has been hung kHungAfterMs.
@@ -137,6 +145,7 @@ class SimDesktop final : public WindowSystem {
   void SortKey(std::string_view text, std::string& key) const override;
   Hwnd GetWindow(Hwnd hwnd, unsigned cmd) override;
   std::uint32_t GetWindowStyle(Hwnd hwnd) override;
+  bool IsCloaked(Hwnd hwnd) override;
   int GetWindowTextW(Hwnd hwnd, char16_t* buffer, int max) override;
   Hwnd GetForegroundWindow() override;
   bool ShowWindow(Hwnd hwnd, int cmd) override;
@@ -158,6 +167,7 @@ class SimDesktop final : public WindowSystem {
   bool SetPropA(Hwnd hwnd, const char* name, std::uintptr_t data) override;
   std::uintptr_t GetPropA(Hwnd hwnd, const char* name) override;
   std::uintptr_t RemovePropA(Hwnd hwnd, const char* name) override;
+  bool PropDenied() override { return prop_denied_; }
   std::uint32_t TickCount() override { return now_ms_; }
   // Messages are read as they are posted.
   std::uint32_t MessageTime() override { return now_ms_; }
@@ -192,7 +202,8 @@ class SimDesktop final : public WindowSystem {
     std::vector<SimKey> keys;  // received
     bool menu_mode = false;
     std::map<Atom, std::uintptr_t> props;  // each holds a reference to its atom
-    bool refuses_props = false;
+    bool higher_integrity = false;
+    std::uint32_t cloaked = 0;  // DWM_CLOAKED_* reasons
   };
   struct AtomEntry {
     std::string name;
@@ -228,6 +239,7 @@ class SimDesktop final : public WindowSystem {
   bool refuse_no_repeat_ = false;
   bool messages_waiting_ = false;
   bool tell_only_creation_ = false;
+  bool prop_denied_ = false;
   std::set<unsigned> keys_down_;
   std::map<std::pair<Hwnd, std::uintptr_t>, unsigned> timers_;  // interval in ms
   std::uint32_t now_ms_ = 0;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <windows.h>
+#include <dwmapi.h>
 
 #include "platform/Utf.h"
 #include "platform/Win32Handle.h"
@@ -17,8 +18,29 @@ static_assert(kModAlt == MOD_ALT && kWmHotKey == WM_HOTKEY && kWmTimer == WM_TIM
 static_assert(kQualifyingStyle == (WS_VISIBLE | WS_CLIPSIBLINGS | WS_OVERLAPPEDWINDOW));
 static_assert(kFixedFrameStyle ==
               (WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX));
+static_assert(kDwmCloakedApp == DWM_CLOAKED_APP && kDwmCloakedShell == DWM_CLOAKED_SHELL &&
+              kDwmCloakedInherited == DWM_CLOAKED_INHERITED);
 static_assert(sizeof(wchar_t) == sizeof(char16_t));
 namespace {
+
+using GetWindowAttribute = HRESULT(WINAPI*)(HWND, DWORD, void*, DWORD);
+using GetSystemDirectory = UINT(WINAPI*)(wchar_t*, UINT);
+
+// dwmapi.dll by its full path in the system folder: a DLL of that name
+// beside the exe or in the current folder is never loaded (the search order
+// that LOAD_LIBRARY_SEARCH_SYSTEM32 names does not exist on XP). The folder's
+// name comes from kernel32 itself, which every process has loaded.
+HMODULE LoadSystemDwmapi() {
+  auto system_directory = reinterpret_cast<GetSystemDirectory>(
+      reinterpret_cast<void (*)()>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "GetSystemDirectoryW")));
+  if (!system_directory) return nullptr;
+  const wchar_t name[] = L"\\dwmapi.dll";
+  wchar_t path[MAX_PATH];
+  UINT n = system_directory(path, MAX_PATH);
+  if (n == 0 || n + sizeof name / sizeof name[0] > MAX_PATH) return nullptr;
+  ::lstrcpynW(path + n, name, MAX_PATH - n);
+  return ::LoadLibraryW(path);
+}
 
 const wchar_t* Wide(const std::u16string& text) {
   return reinterpret_cast<const wchar_t*>(text.c_str());
@@ -64,6 +86,26 @@ void Win32WindowSystem::FoldCaseBeyondAscii(std::string_view text, std::string& 
   for (std::size_t i = 0; i < small.size(); ++i)
     if (small[i] != wide[i] && wide[i] >= 0x80 && InCodePage(wide[i]) && !InCodePage(small[i])) small[i] = wide[i];
   folded = Utf8FromUtf16(small);
+}
+
+Win32WindowSystem::~Win32WindowSystem() {
+  if (dwmapi_) ::FreeLibrary(static_cast<HMODULE>(dwmapi_));
+}
+
+// Looked for once: a system without dwmapi or its function answers false,
+// as does an error (E_NOTIMPL under Wine, E_INVALIDARG on Windows 7).
+bool Win32WindowSystem::IsCloaked(Hwnd hwnd) {
+  if (!dwm_looked_for_) {
+    dwm_looked_for_ = true;
+    HMODULE dwmapi = LoadSystemDwmapi();
+    dwmapi_ = dwmapi;
+    if (dwmapi) get_window_attribute_ = reinterpret_cast<void (*)()>(::GetProcAddress(dwmapi, "DwmGetWindowAttribute"));
+  }
+  if (!get_window_attribute_) return false;
+  DWORD cloaked = 0;
+  HRESULT hr = reinterpret_cast<GetWindowAttribute>(get_window_attribute_)(ToHWND(hwnd), DWMWA_CLOAKED, &cloaked,
+                                                                           sizeof cloaked);
+  return SUCCEEDED(hr) && cloaked != 0;
 }
 
 Hwnd Win32WindowSystem::GetWindow(Hwnd hwnd, unsigned cmd) {
@@ -146,8 +188,12 @@ Hwnd Win32WindowSystem::FindTopLevel(Hwnd after, const wchar_t* cls, const wchar
   return ToHwnd(::FindWindowExW(nullptr, ToHWND(after), cls, caption));
 }
 
+// UIPI tells of a refused change only through the last error.
 bool Win32WindowSystem::SetPropA(Hwnd hwnd, const char* name, std::uintptr_t data) {
-  return ::SetPropA(ToHWND(hwnd), name, reinterpret_cast<HANDLE>(data)) != FALSE;
+  ::SetLastError(ERROR_SUCCESS);
+  bool set = ::SetPropA(ToHWND(hwnd), name, reinterpret_cast<HANDLE>(data)) != FALSE;
+  prop_denied_ = !set && ::GetLastError() == ERROR_ACCESS_DENIED;
+  return set;
 }
 
 bool Win32WindowSystem::IsHungAppWindow(Hwnd hwnd) { return ::IsHungAppWindow(ToHWND(hwnd)) != FALSE; }
@@ -162,8 +208,12 @@ std::uintptr_t Win32WindowSystem::GetPropA(Hwnd hwnd, const char* name) {
   return reinterpret_cast<std::uintptr_t>(::GetPropA(ToHWND(hwnd), name));
 }
 
+// A property that is not there also gives 0, with no error.
 std::uintptr_t Win32WindowSystem::RemovePropA(Hwnd hwnd, const char* name) {
-  return reinterpret_cast<std::uintptr_t>(::RemovePropA(ToHWND(hwnd), name));
+  ::SetLastError(ERROR_SUCCESS);
+  HANDLE data = ::RemovePropA(ToHWND(hwnd), name);
+  prop_denied_ = !data && ::GetLastError() == ERROR_ACCESS_DENIED;
+  return reinterpret_cast<std::uintptr_t>(data);
 }
 
 std::uint32_t Win32WindowSystem::TickCount() {

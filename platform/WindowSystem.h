@@ -31,6 +31,10 @@ constexpr std::uint32_t kQualifyingStyle = 0x14CF0000;
 constexpr std::uint32_t kWsVisible = 0x10000000;
 // The program's own form, once shown: no sizing frame, no maximize box.
 constexpr std::uint32_t kFixedFrameStyle = 0x16CA0000;
+// DWM_CLOAKED_*: why the compositor keeps a visible window off the screen
+// (Windows 8 and later): its app (suspended), the shell (another virtual
+// desktop), or its owner's cloak.
+enum : std::uint32_t { kDwmCloakedApp = 1, kDwmCloakedShell = 2, kDwmCloakedInherited = 4 };
 
 // Title buffer size in UTF-16 units, as the walk reads titles: a title keeps
 // at most 254 of them (an emoji takes two).
@@ -74,6 +78,10 @@ class WindowSystem : public TextRules {
   virtual Hwnd GetWindow(Hwnd hwnd, unsigned cmd) = 0;
   // GetWindowLongW(GWL_STYLE): the window's style; 0 when it cannot be read.
   virtual std::uint32_t GetWindowStyle(Hwnd hwnd) = 0;
+  // DwmGetWindowAttribute(DWMWA_CLOAKED): the window keeps its style but
+  // nothing of it is on screen. False wherever the system cannot say (no
+  // compositor before Windows 8, no dwmapi on XP, an error).
+  virtual bool IsCloaked(Hwnd hwnd) = 0;
   // Copies at most max-1 UTF-16 units and a terminating zero; returns the count.
   virtual int GetWindowTextW(Hwnd hwnd, char16_t* buffer, int max) = 0;
   virtual Hwnd GetForegroundWindow() = 0;
@@ -113,6 +121,11 @@ class WindowSystem : public TextRules {
   // 0 when the window has no such property.
   virtual std::uintptr_t GetPropA(Hwnd hwnd, const char* name) = 0;
   virtual std::uintptr_t RemovePropA(Hwnd hwnd, const char* name) = 0;
+  // The last SetPropA or RemovePropA was refused because the window belongs
+  // to a program of a higher integrity level (UIPI, Vista and later: the
+  // error is ERROR_ACCESS_DENIED). Such a program takes no show or hide from
+  // this one either.
+  virtual bool PropDenied() = 0;
   // GetTickCount: milliseconds, wrapping.
   virtual std::uint32_t TickCount() = 0;
   // GetMessageTime: when the message being handled was posted, on the
@@ -121,12 +134,12 @@ class WindowSystem : public TextRules {
 };
 
 // Shows or hides without ever waiting on another thread, so a hung
-// application cannot freeze the caller.
-inline void ShowWindowNoWait(WindowSystem& ws, Hwnd hwnd, int cmd) {
-  if (ws.GetWindowThreadId(hwnd) == ws.GetCurrentThreadId())
-    ws.ShowWindow(hwnd, cmd);
-  else
-    ws.ShowWindowAsync(hwnd, cmd);
+// application cannot freeze the caller. False when the system did not take
+// the ask (ShowWindow's own answer is the window's visibility before).
+inline bool ShowWindowNoWait(WindowSystem& ws, Hwnd hwnd, int cmd) {
+  if (ws.GetWindowThreadId(hwnd) != ws.GetCurrentThreadId()) return ws.ShowWindowAsync(hwnd, cmd);
+  ws.ShowWindow(hwnd, cmd);
+  return true;
 }
 
 }  // namespace platform

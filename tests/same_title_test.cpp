@@ -33,7 +33,7 @@ struct Step {
     kShow,      // another program shows window `a`
     kClose,     // window `a` is closed
     kReuse,     // window `a` is closed and a new window `b`, "Mail", gets its handle, in front
-    kRefuse,    // window `a` refuses the mark (another integrity level)
+    kRefuse,    // window `a`'s program runs as administrator (a higher integrity level)
     kHang,      // window `a`'s thread stops answering
     kWake,      // ... and answers again
     kPaint,     // the form repaints
@@ -206,10 +206,16 @@ const std::vector<Script> kScripts = {
       Expect(nullptr, "ed mail"), kStart, Expect("Editor=ed, Mail=mail", "ed mail"), Grey("Editor=ed, Mail=mail"),
       Click("Mail"), kAltX, Expect("Editor=ed, Mail=mail*", "ed"), Grey("Editor=ed")}},
 
-    {"a window that refuses the mark is hidden and shown as before, and rebuilding drops it",
-     {Open("ed", "Editor"), Refuse("ed"), kPaint, Click("Editor"), kAltX, Expect("Editor=ed*", "ed"),
-      Grey("Editor=ed"), kPaint, kAltX, Expect("Editor=ed*", ""), kAltX, Expect("Editor=ed*", "ed"), kRebuild,
-      Expect("", "ed")}},
+    // Before: a window of a program run as administrator refused the mark and
+    // the row was drawn hidden, while Windows had dropped the hide.
+    {"a window whose program runs as administrator is neither hidden nor drawn hidden, and keeps its row",
+     {Open("ed", "Editor"), Refuse("ed"), kPaint, Click("Editor"), kAltX, Expect("Editor=ed*", ""), Grey(""),
+      Tag("0"), kSoon, kPaint, kAltX, Expect("Editor=ed*", ""), Grey(""), kRebuild, Expect("Editor=ed", "")}},
+
+    {"... nor shown again once another program hid it: its row stays grey, and ALT+D only deselects it",
+     {Open("ed", "Editor"), kPaint, Click("Editor"), Hide("ed"), Refuse("ed"), kPaint, Grey("Editor=ed"), kAltX,
+      Expect("Editor=ed*", "ed"), Grey("Editor=ed"), Tag("0"), kAltD, Expect("Editor=ed", "ed"),
+      Grey("Editor=ed")}},
 
     // Before: it stayed grey and counted as hidden, so the first ALT+X only showed it again.
     {"a window the program hid that its own program shows again is drawn as it is, and ALT+X hides it",
@@ -293,7 +299,7 @@ class SameTitleTest : public testing::Test {
         names[s.b] = desktop->CreateWindowWithHandle(h, "Mail", platform::kQualifyingStyle, desktop->NewThread());
         break;
       }
-      case Step::kRefuse: desktop->RefuseProps(names.at(s.a)); break;
+      case Step::kRefuse: desktop->SetHigherIntegrity(names.at(s.a)); break;
       case Step::kAnswer: desktop->AnswerOne(desktop->GetWindowThreadId(names.at(s.a))); break;
       case Step::kHang: case Step::kWake:
         desktop->SetHung(desktop->GetWindowThreadId(names.at(s.a)), s.op == Step::kHang);

@@ -66,17 +66,55 @@ TEST(SimDesktopTest, ANamedPropertyHoldsOneAtomReferenceWhileItIsThere) {
   EXPECT_TRUE(d.SetPropA(w, "Mark", 1));
   d.DestroyWindow(w);
   EXPECT_EQ(d.AtomRefs("Mark"), 0);
+}
 
+// A window of a program run as administrator (a higher integrity level):
+// UIPI denies its properties, saying so, and drops a show or hide without a
+// word. Other windows' calls are not denied.
+TEST(SimDesktopTest, AHigherIntegrityLevelDeniesPropertiesAndDropsShows) {
+  SimDesktop d;
+  Hwnd low = d.CreateWindow("plain");
   Hwnd high = d.CreateWindow("elevated");
-  d.RefuseProps(high);
+  d.SetHigherIntegrity(high);
   EXPECT_FALSE(d.SetPropA(high, "Mark", 1));
-  EXPECT_EQ(d.AtomRefs("Mark"), 0);
+  EXPECT_TRUE(d.PropDenied());
+  EXPECT_TRUE(d.SetPropA(low, "Mark", 1));
+  EXPECT_FALSE(d.PropDenied());
+  EXPECT_EQ(d.RemovePropA(high, "Mark"), 0u);
+  EXPECT_TRUE(d.PropDenied());
+  EXPECT_EQ(d.RemovePropA(low, "Other"), 0u);  // not there: no denial
+  EXPECT_FALSE(d.PropDenied());
+  EXPECT_EQ(d.AtomRefs("Mark"), 1);
   EXPECT_TRUE(d.Props(high).empty());
+  EXPECT_TRUE(d.ShowWindowAsync(high, kSwHide));
+  EXPECT_TRUE(d.IsVisible(high));
+  d.ShowWindow(high, kSwHide);
+  EXPECT_TRUE(d.IsVisible(high));
+}
+
+// DWMWA_CLOAKED for each reason Windows gives; a system without the
+// compositor's answer says no window is cloaked.
+TEST(SimDesktopTest, ACloakedWindowKeepsItsStyle) {
+  for (std::uint32_t reasons : {std::uint32_t{platform::kDwmCloakedApp}, std::uint32_t{platform::kDwmCloakedShell},
+                                platform::kDwmCloakedInherited | platform::kDwmCloakedShell}) {
+    SCOPED_TRACE(reasons);
+    SimDesktop d;
+    Hwnd w = d.CreateWindow("cloaked");
+    EXPECT_FALSE(d.IsCloaked(w));
+    d.SetCloaked(w, reasons);
+    EXPECT_TRUE(d.IsCloaked(w));
+    EXPECT_EQ(d.Style(w), kQualifyingStyle);
+    d.Fail(SimCall::IsCloaked);
+    EXPECT_FALSE(d.IsCloaked(w));
+    d.Fail(SimCall::IsCloaked, false);
+    d.SetCloaked(w, 0);
+    EXPECT_FALSE(d.IsCloaked(w));
+  }
 }
 
 // What a step tells the watcher, as an out-of-context hook that skips its
 // own process is told: "+" create, "-" destroy, "s" show, "h" hide,
-// "n" retitle, "f" foreground.
+// "n" retitle, "f" foreground, "c" cloak, "u" uncloak.
 TEST(SimDesktopTest, AWatcherHearsOtherProcessesWindowsOnly) {
   struct Step {
     const char* name;
@@ -95,6 +133,12 @@ TEST(SimDesktopTest, AWatcherHearsOtherProcessesWindowsOnly) {
       {"retitled", [](SimDesktop& d, Hwnd o, Hwnd) { d.SetTitle(o, "other 2"); }, "n"},
       {"brought to the foreground", [](SimDesktop& d, Hwnd o, Hwnd) { d.SetForeground(o); }, "f"},
       {"destroyed", [](SimDesktop& d, Hwnd o, Hwnd) { d.DestroyWindow(o); }, "h-"},
+      {"cloaked for one reason, then another, then for none", [](SimDesktop& d, Hwnd o, Hwnd) {
+         d.SetCloaked(o, platform::kDwmCloakedShell);
+         d.SetCloaked(o, platform::kDwmCloakedShell | platform::kDwmCloakedApp);
+         d.SetCloaked(o, 0);
+         d.SetCloaked(o, 0);
+       }, "cu"},
       {"a hung window's hide, when it answers", [](SimDesktop& d, Hwnd o, Hwnd) {
          ThreadId t = d.NewThread();
          Hwnd frozen = d.CreateWindow("frozen", kQualifyingStyle & ~kWsVisible, t);
@@ -108,6 +152,7 @@ TEST(SimDesktopTest, AWatcherHearsOtherProcessesWindowsOnly) {
          d.ShowWindow(own, kSwHide);
          d.ShowWindow(own, kSwShow);
          d.SetForeground(own);
+         d.SetCloaked(own, platform::kDwmCloakedApp);
          d.DestroyWindow(d.CreateWindow("notice", kQualifyingStyle, SimDesktop::kUiThread));
          d.DestroyWindow(own);
        }, ""},
@@ -118,7 +163,7 @@ TEST(SimDesktopTest, AWatcherHearsOtherProcessesWindowsOnly) {
     Hwnd other = d.CreateWindow("other");
     Hwnd own = d.CreateWindow("form", platform::kFixedFrameStyle, SimDesktop::kUiThread);
     std::string heard;
-    int id = d.Watch([&](SimEvent e, Hwnd) { heard += "+-shnf"[static_cast<int>(e)]; });
+    int id = d.Watch([&](SimEvent e, Hwnd) { heard += "+-shnfcu"[static_cast<int>(e)]; });
     step.act(d, other, own);
     EXPECT_EQ(heard, step.heard);
     d.Unwatch(id);

@@ -26,7 +26,7 @@ platform::Hwnd CreateListView(TForm& parent, TListView& view);
 void ListViewReset(TListView& view);
 void ListViewRowChanged(TListView& view, std::size_t index);
 // Until the scope ends, tells form.DesktopChanged() of changes to other
-// programs' top-level windows and of the foreground moving.
+// programs' top-level windows (cloaks too) and of the foreground moving.
 std::unique_ptr<TDesktopWatch> WatchDesktop(TForm& form);
 // The primary mouse button is held down on one of the form's controls.
 bool MouseHeld(TForm& form);

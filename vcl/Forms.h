@@ -62,8 +62,8 @@ class TForm : public TObject {
   int PixelsPerInch = 96;
   TNotifyEvent OnCreate, OnPaint, OnActivate;
   TCloseEvent OnClose;
-  // Another program's top-level window was made, destroyed, shown, hidden or
-  // retitled, or the foreground moved: raised once per burst of such
+  // Another program's top-level window was made, destroyed, shown, hidden,
+  // retitled, cloaked or uncloaked, or the foreground moved: raised once per burst of such
   // changes, a delay after its first, and not while the mouse is held down
   // on one of the form's controls. The delay is kDesktopChangeDelayMs, or
   // three times as long as the handler last took, so that a storm of

@@ -23,44 +23,59 @@ bool ShouldHide(platform::WindowSystem& ws, WindowList& rows, int tag) {
   return any_exists ? false : tag != 1;
 }
 
-// A row whose window is gone acts on nothing, even if its handle now names another window.
-void Act(platform::WindowSystem& ws, WindowList& rows, Row& row, bool hide, platform::Hwnd& cur_wnd) {
+enum class Done { kAsked, kRefused, kClosed };
+
+// A row whose window is gone acts on nothing, even if its handle now names
+// another window. One whose window refused stays as it was: no ask stands.
+Done Act(platform::WindowSystem& ws, WindowList& rows, Row& row, bool hide, platform::Hwnd& cur_wnd) {
   if (!HoldsItsWindow(ws, row)) {
     rows.SetClosed(row, true);
-    return;
+    return Done::kClosed;
   }
   cur_wnd = row.Handle();
   const bool behind = EarlierAskOnItsWay(ws, row);  // before this ask changes the marks
-  if (hide)
-    HideMarked(ws, cur_wnd);
-  else
-    ShowUnmarked(ws, cur_wnd);
+  if (!(hide ? HideMarked(ws, cur_wnd) : ShowUnmarked(ws, cur_wnd))) {
+    if (HoldsItsWindow(ws, row)) return Done::kRefused;
+    rows.SetClosed(row, true);  // it closed meanwhile
+    return Done::kClosed;
+  }
   rows.SetAsk(row, Ask{hide ? Ask::kHide : Ask::kShow, ws.TickCount(), behind});
   rows.SetHidden(row, hide);
+  return Done::kAsked;
 }
 
 }  // namespace
 
-void ToggleSelected(platform::WindowSystem& ws, WindowList& rows, int& tag, platform::Hwnd& cur_wnd) {
-  if (rows.SelCount() == 0) return;
+const Row* ToggleSelected(platform::WindowSystem& ws, WindowList& rows, int& tag, platform::Hwnd& cur_wnd) {
+  if (rows.SelCount() == 0) return nullptr;
   const bool hide = ShouldHide(ws, rows, tag);
   WindowList::Update update(rows);
-  const std::size_t n = rows.Count();
-  for (std::size_t i = 0; i < n; ++i)
-    if (rows.At(i).Selected()) Act(ws, rows, rows.At(i), hide, cur_wnd);
-  tag = hide ? 1 : 0;  // the last action
-}
-
-void ReleaseSelected(platform::WindowSystem& ws, WindowList& rows, platform::Hwnd& cur_wnd) {
-  if (rows.SelCount() == 0) return;
-  WindowList::Update update(rows);
+  const Row* refused = nullptr;
+  bool asked = false;
   const std::size_t n = rows.Count();
   for (std::size_t i = 0; i < n; ++i) {
     Row& row = rows.At(i);
     if (!row.Selected()) continue;
-    Act(ws, rows, row, false, cur_wnd);
+    Done done = Act(ws, rows, row, hide, cur_wnd);
+    asked = asked || done == Done::kAsked;
+    if (done == Done::kRefused && !refused) refused = &row;
+  }
+  if (asked || !refused) tag = hide ? 1 : 0;  // the last action
+  return refused;
+}
+
+const Row* ReleaseSelected(platform::WindowSystem& ws, WindowList& rows, platform::Hwnd& cur_wnd) {
+  if (rows.SelCount() == 0) return nullptr;
+  WindowList::Update update(rows);
+  const Row* refused = nullptr;
+  const std::size_t n = rows.Count();
+  for (std::size_t i = 0; i < n; ++i) {
+    Row& row = rows.At(i);
+    if (!row.Selected()) continue;
+    if (Act(ws, rows, row, false, cur_wnd) == Done::kRefused && !refused) refused = &row;
     rows.SetSelected(row, false);
   }
+  return refused;
 }
 
 }  // namespace windowlist

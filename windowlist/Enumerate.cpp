@@ -116,11 +116,14 @@ void Keep(platform::WindowSystem& ws, WindowList& rows, Row& row, const Seen& se
     rows.SetHandleText(row, HandleText(seen.hwnd), seen.owner);
 }
 
-// A qualifying window is listed, and so is one that would qualify but for
-// being hidden, if it carries the mark: a copy of the program hid it.
+// A qualifying window is listed if it is on screen: one the compositor
+// cloaks (on another virtual desktop, a suspended app) shows nothing. So is
+// one that would qualify but for being hidden, if it carries the mark: a
+// copy of the program hid it.
 bool ReadWindow(platform::WindowSystem& ws, platform::Hwnd hwnd, Seen& seen) {
   std::uint32_t style = ws.GetWindowStyle(hwnd);
   bool visible = Qualifies(style);
+  if (visible && ws.IsCloaked(hwnd)) return false;
   if (!visible && !(Qualifies(style | platform::kWsVisible) && IsMarked(ws, hwnd))) return false;
   char16_t text[platform::kTitleBufferSize];
   int count = ws.GetWindowTextW(hwnd, text, platform::kTitleBufferSize);

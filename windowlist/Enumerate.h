@@ -17,7 +17,7 @@ inline bool Qualifies(std::uint32_t style) {
 }
 
 // Walks from the front window to the back and merges every qualifying,
-// titled window into rows. A window that a row already holds (the same
+// titled window on screen (not cloaked) into rows. A window that a row already holds (the same
 // handle and owner) keeps that row, which takes its title if it changed.
 // Any other window takes the first row whose caption begins with its title,
 // and the row then reads its title, or gets a row of its own. A hidden

@@ -78,16 +78,29 @@ bool StillHiding(platform::WindowSystem& ws, const Row& row) {
 }
 
 // Set only where it is missing: replacing a property need not give back
-// the reference the new name took on every system.
-void HideMarked(platform::WindowSystem& ws, platform::Hwnd hwnd) {
+// the reference the new name took on every system. The first change of a
+// property tells whether the window takes any from this program.
+bool HideMarked(platform::WindowSystem& ws, platform::Hwnd hwnd) {
   ws.RemovePropA(hwnd, kHideSeen);  // this hide has not happened yet
-  if (!IsMarked(ws, hwnd)) ws.SetPropA(hwnd, kHiddenMark, 1);
-  platform::ShowWindowNoWait(ws, hwnd, platform::kSwHide);
+  if (ws.PropDenied()) return false;
+  bool marked_now = false;
+  if (!IsMarked(ws, hwnd)) {
+    marked_now = ws.SetPropA(hwnd, kHiddenMark, 1);
+    if (!marked_now && ws.PropDenied()) return false;
+  }
+  if (platform::ShowWindowNoWait(ws, hwnd, platform::kSwHide)) return true;
+  if (marked_now) ws.RemovePropA(hwnd, kHiddenMark);
+  return false;
 }
 
-void ShowUnmarked(platform::WindowSystem& ws, platform::Hwnd hwnd) {
-  platform::ShowWindowNoWait(ws, hwnd, platform::kSwShow);
-  Unmark(ws, hwnd);
+// The note goes first, as the change that tells whether the window takes
+// any; a copy that ends right after leaves the window hidden and marked,
+// which the next walk notes again.
+bool ShowUnmarked(platform::WindowSystem& ws, platform::Hwnd hwnd) {
+  ws.RemovePropA(hwnd, kHideSeen);
+  if (ws.PropDenied() || !platform::ShowWindowNoWait(ws, hwnd, platform::kSwShow)) return false;
+  ws.RemovePropA(hwnd, kHiddenMark);
+  return true;
 }
 
 }  // namespace windowlist

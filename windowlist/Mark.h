@@ -57,9 +57,12 @@ void NoteHidden(platform::WindowSystem& ws, platform::Hwnd hwnd);
 bool StillHiding(platform::WindowSystem& ws, const Row& row);
 
 // Marks, then hides: a copy that ends in between leaves a marked window it
-// can list again. A window that refuses the mark is hidden all the same.
-void HideMarked(platform::WindowSystem& ws, platform::Hwnd hwnd);
-// Shows, then removes the marks.
-void ShowUnmarked(platform::WindowSystem& ws, platform::Hwnd hwnd);
+// can list again. False when the system refused: the window's program runs
+// at a higher integrity level (its properties are denied, and UIPI drops a
+// hide without a word, so none is asked), or the hide was not taken. The
+// window is then left as it was, unmarked by this call.
+bool HideMarked(platform::WindowSystem& ws, platform::Hwnd hwnd);
+// Shows, then removes the mark; false, asking nothing, as HideMarked.
+bool ShowUnmarked(platform::WindowSystem& ws, platform::Hwnd hwnd);
 
 }  // namespace windowlist

@@ -5,7 +5,11 @@
 # screen is saved to SCREENSHOT_PNG and the file named by --shot-flag is made,
 # so that the program goes on. A line "X-INPUT N ARGS" runs `xdotool ARGS` on
 # the X server (keys typed as on a keyboard) and then makes that file's name
-# with ".inputN" added. Exits with the program's result.
+# with ".inputN" added. ORVEXA_E2E_SYSTEM_DLLS (paths, space-separated) names
+# DLLs of the test's own that stand in for the system's for this run: each is
+# put in the prefix's system folder for the program's bitness and loaded as
+# native (WINEDLLOVERRIDES), and what it replaced comes back at the end.
+# Exits with the program's result.
 set -u
 [ $# -ge 2 ] || { echo "usage: $0 EXE SCREENSHOT_PNG [ARGS...]" >&2; exit 2; }
 exe=$(realpath "$1")
@@ -17,9 +21,46 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=wine-env.sh
 source "$here/wine-env.sh"
 
+# The system folder the test's own bitness loads from: a 64-bit prefix keeps
+# its 32-bit DLLs in syswow64. The PE header's machine: 014c is i386.
+system_dir() {
+  local pe machine
+  pe=$(od -An -tu4 -j60 -N4 "$exe" | tr -d ' ')
+  machine=$(od -An -tx2 -j$((pe + 4)) -N2 "$exe" | tr -d ' ')
+  if [ "$ORVEXA_WINE_ARCH" != win32 ] && [ "$machine" = 014c ]; then
+    echo "$WINEPREFIX/drive_c/windows/syswow64"
+  else
+    echo "$WINEPREFIX/drive_c/windows/system32"
+  fi
+}
+
+# The prefix is shared: a DLL replaced for a run waits beside it as
+# NAME.orvexa-saved, and comes back after it, also after a run that was killed.
+restore_system_dlls() {
+  local saved
+  for saved in "$WINEPREFIX"/drive_c/windows/{system32,syswow64}/*.orvexa-saved; do
+    [ -e "$saved" ] && mv -f "$saved" "${saved%.orvexa-saved}"
+  done
+  return 0
+}
+
+put_system_dlls() {
+  local dir dll name
+  dir=$(system_dir)
+  for dll in ${ORVEXA_E2E_SYSTEM_DLLS:-}; do
+    name=$(basename "$dll")
+    [ -e "$dir/$name" ] && cp -p "$dir/$name" "$dir/$name.orvexa-saved"
+    cp "$dll" "$dir/$name" || return 1
+    WINEDLLOVERRIDES="$WINEDLLOVERRIDES;${name%.dll}=n"
+    echo "run-e2e: $name stands in for the system's in $dir, loaded as native"
+  done
+}
+
 work=$(mktemp -d)
 wine_env_up || exit 1
-trap 'wine_env_down; rm -rf "$work"' EXIT
+trap 'restore_system_dlls; wine_env_down; rm -rf "$work"' EXIT
+restore_system_dlls
+put_system_dlls || exit 1
 
 log="$work/run.log"
 flag="$work/shot.done"

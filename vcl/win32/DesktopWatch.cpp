@@ -30,8 +30,9 @@ void CALLBACK OnWinEvent(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LON
 
 constexpr DWORD kOthersOnly = WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS;
 
-// Windows made, destroyed, shown, hidden or retitled, and the foreground,
-// of every process but this one.
+// Windows made, destroyed, shown, hidden, retitled, cloaked or uncloaked
+// (Windows 8 and later: another virtual desktop, a suspended app), and the
+// foreground, of every process but this one.
 class DesktopHooks final : public TDesktopWatch {
  public:
   explicit DesktopHooks(TForm& form) : form_(form) { DesktopWatchers().push_back(&form); }
@@ -42,6 +43,7 @@ class DesktopHooks final : public TDesktopWatch {
   win32::ScopedWinEventHook foreground_{EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, OnWinEvent, kOthersOnly};
   win32::ScopedWinEventHook objects_{EVENT_OBJECT_CREATE, EVENT_OBJECT_HIDE, OnWinEvent, kOthersOnly};
   win32::ScopedWinEventHook names_{EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, OnWinEvent, kOthersOnly};
+  win32::ScopedWinEventHook cloaks_{EVENT_OBJECT_CLOAKED, EVENT_OBJECT_UNCLOAKED, OnWinEvent, kOthersOnly};
 };
 
 }  // namespace
