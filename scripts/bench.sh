@@ -132,13 +132,19 @@ EOF
 # program's counts the events this Wine delivers. Last a rename storm: 160 of
 # the windows each given a new title every round (windows made and destroyed
 # beside them, all that Wine 8 tells a hook), for 6 s; the program's rows are
-# counted after each answer, and again after the storm and a refresh.
+# counted after each answer, and again after the storm and a refresh. Last a
+# paint storm: another thread invalidating the form every millisecond for 6 s,
+# with a window retitled in it; the program's answers and share of one core,
+# and whether that window's row reads its new title after the storm. A timed
+# refresh or repaint lasts until a window made just before it has its row
+# (on a crowded desktop the program reads it a slice at a time).
 # Goals: to a filled list at most 1.2x the empty program (the fastest of ten
 # starts each, as load only adds time); refresh and rebuild at most 1.2x the
 # literal walk; a repaint from outside at most 0.6x (medians of the rounds);
 # in the storm every answer within 100 ms and at most 25% of one core; in the
 # rename storm one row a window, during it and after it, each reading its
-# window's title, every answer within 100 ms and at most 5% of one core.
+# window's title, every answer within 100 ms and at most 5% of one core; in the
+# paint storm every answer within 100 ms and the list current after it.
 wine_section() {
   echo "== wine: the program under Wine, start-up, 1,000 windows and a storm of their events =="
   local build
