@@ -10,40 +10,24 @@
 #include <string>
 
 #include "app/Unit1.h"
+#include "tests/FormHarness.h"
 #include "platform/SimDesktop.h"
 #include "vcl/Headless.h"
 
 namespace {
 
+using form_harness::Rows;
+using form_harness::Start;
 using platform::Hwnd;
 using platform::SimCall;
 using platform::SimDesktop;
 constexpr std::uintptr_t kDelay = vcl::TForm::kDesktopChangeTimer;
-
-std::unique_ptr<TForm1> Start() {
-  auto form = std::make_unique<TForm1>();
-  form->DoCreate();
-  form->DoActivate();
-  form->DoPaint();
-  return form;
-}
 
 // The refresh the watch asked for, if it did.
 bool Refresh(SimDesktop& d, TForm1& form) {
   if (!d.TimerRunning(form.Handle(), kDelay)) return false;
   vcl::headless::FireTimer(form, kDelay);
   return true;
-}
-
-// Captions, "*" after a selected row, "~" after a grey one.
-std::string Rows(TForm1& form) {
-  std::string out;
-  const auto& grey = vcl::headless::ListView(form.lv1).grayed;
-  for (std::size_t i = 0; i < form.lv1.Items.Count(); ++i) {
-    const auto& row = form.lv1.Items.At(i);
-    out += (i ? " " : "") + row.Caption() + (row.Selected() ? "*" : "") + (grey.count(i) ? "~" : "");
-  }
-  return out;
 }
 
 void Select(TForm1& form, const std::string& caption) {

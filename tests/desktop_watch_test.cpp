@@ -35,6 +35,15 @@ class DesktopWatchTest : public testing::Test {
     return form;
   }
   bool Due(TForm1& form) { return desktop.TimerRunning(form.Handle(), kDelay); }
+  // Four windows made, and a refresh's reading stopped after its first
+  // slice: Delta, Gamma and Beta, from the front. Each call takes 10 ms.
+  std::vector<Hwnd> ReadThreeOfFour(TForm1& form) {
+    std::vector<Hwnd> made;
+    for (const char* title : {"Alpha", "Beta", "Gamma", "Delta"}) made.push_back(desktop.CreateWindow(title));
+    desktop.after_get_window = [this](Hwnd) { desktop.Elapse(10); };
+    vcl::headless::FireTimer(form, kDelay);
+    return made;
+  }
   // The delay elapses; how many walks it made.
   int Elapse(TForm1& form) {
     int before = desktop.get_window_calls();
@@ -298,10 +307,7 @@ TEST_F(DesktopWatchTest, WhatHappensBetweenSlicesLosesNoWindow) {
   for (const Between& between : cases) {
     SCOPED_TRACE(between.name);
     auto form = Start();
-    std::vector<Hwnd> made;
-    for (const char* title : {"Alpha", "Beta", "Gamma", "Delta"}) made.push_back(desktop.CreateWindow(title));
-    desktop.after_get_window = [&](Hwnd) { desktop.Elapse(10); };
-    vcl::headless::FireTimer(*form, kDelay);  // Delta, Gamma and Beta, from the front
+    std::vector<Hwnd> made = ReadThreeOfFour(*form);
     ASSERT_TRUE(Due(*form));
     std::vector<std::string> before = Captions(*form);
     between.act(desktop, *form, made[1]);
@@ -321,10 +327,7 @@ TEST_F(DesktopWatchTest, WhatHappensBetweenSlicesLosesNoWindow) {
 TEST_F(DesktopWatchTest, AClickOnARowBetweenSlicesStartsTheReadingAgain) {
   desktop.TellOnlyCreation();
   auto form = Start();
-  std::vector<Hwnd> made;
-  for (const char* title : {"Alpha", "Beta", "Gamma", "Delta"}) made.push_back(desktop.CreateWindow(title));
-  desktop.after_get_window = [&](Hwnd) { desktop.Elapse(10); };
-  vcl::headless::FireTimer(*form, kDelay);  // Delta, Gamma and Beta, from the front
+  std::vector<Hwnd> made = ReadThreeOfFour(*form);
   ASSERT_TRUE(Due(*form));
   desktop.SetTitle(made[2], "Gamma 2");
   vcl::headless::ClickItem(form->lv1, 0);
@@ -338,10 +341,7 @@ TEST_F(DesktopWatchTest, AClickOnARowBetweenSlicesStartsTheReadingAgain) {
 // window that was given its handle: ALT+X on "Gamma" hid "Intruder".
 TEST_F(DesktopWatchTest, AHandleGivenToAnotherWindowBetweenSlicesIsNotTakenForTheWindowRead) {
   auto form = Start();
-  std::vector<Hwnd> made;
-  for (const char* title : {"Alpha", "Beta", "Gamma", "Delta"}) made.push_back(desktop.CreateWindow(title));
-  desktop.after_get_window = [&](Hwnd) { desktop.Elapse(10); };
-  vcl::headless::FireTimer(*form, kDelay);  // Delta, Gamma and Beta, from the front
+  std::vector<Hwnd> made = ReadThreeOfFour(*form);
   ASSERT_TRUE(Due(*form));
   Hwnd gamma = made[2];
   desktop.DestroyWindow(gamma);
