@@ -23,6 +23,7 @@
 // timed here and the program's own walk make the same kind of calls.
 #include <windows.h>
 #include <commctrl.h>
+#include <dwmapi.h>
 
 #include <algorithm>
 #include <atomic>
@@ -504,16 +505,31 @@ void TimeHidden(Program& p, int reps) {
     if (!Need(Settle(p), "the refresh did not end")) return;
   }
   SetHidden(hidden, false);
-  std::vector<double> prop_us, style_us;
+  std::vector<double> prop_us, style_us, cloak_us;
+  // The walk asks the compositor of every visible qualifying window whether it is cloaked.
+  using GetAttribute = HRESULT(WINAPI*)(HWND, DWORD, void*, DWORD);
+  HMODULE dwmapi = LoadLibraryW(L"dwmapi.dll");
+  auto get_attribute = dwmapi ? reinterpret_cast<GetAttribute>(
+                                    reinterpret_cast<void (*)()>(GetProcAddress(dwmapi, "DwmGetWindowAttribute")))
+                              : nullptr;
   for (int r = 0; r < reps; ++r) {
     double a = NowMs();
     for (const auto& window : all.listed) GetPropA(window.first, kHiddenMark);
     double b = NowMs();
     for (const auto& window : all.listed) GetWindowLongW(window.first, GWL_STYLE);
     double c = NowMs();
+    DWORD cloaked = 0;
+    for (const auto& window : all.listed)
+      if (get_attribute) get_attribute(window.first, DWMWA_CLOAKED, &cloaked, sizeof cloaked);
+    double d = NowMs();
     prop_us.push_back(1000 * (b - a) / all.listed.size());
     style_us.push_back(1000 * (c - b) / all.listed.size());
+    cloak_us.push_back(1000 * (d - c) / all.listed.size());
   }
+  if (dwmapi) FreeLibrary(dwmapi);
+  Stats cloak = Record("cloaked_call", cloak_us, "us");
+  Log("     one DwmGetWindowAttribute(DWMWA_CLOAKED) %.2f us (median; %s)", cloak.median,
+      get_attribute ? "Wine's dwmapi answers E_NOTIMPL" : "no dwmapi here");
   Stats shown = Record("refresh_none_hidden", shown_ms), with = Record("refresh_tenth_hidden", hidden_ms);
   Stats x = Record("refresh_tenth_hidden_per_none", ratio, "x");
   Stats prop = Record("getprop_call", prop_us, "us"), style = Record("getwindowlong_call", style_us, "us");
