@@ -151,9 +151,10 @@ int main(int argc, char** argv) {
   HWND small = targets.CreateTarget(kFullWidthSmall);
   CHECK(BringToFront(small, 2000));
   // Wine may still be swapping the two new windows for a moment, and a walk
-  // then passes one by, as a paint would; a later walk meets both. Either
-  // caption may be the row's, whichever was met first; the handle ends as
-  // that of the one further back.
+  // then passes one by, as a paint would; a later walk meets both. The row
+  // holds one of them and reads its title: the one further back, met last
+  // by the first walk, unless a walk that passed it by gave its row to the
+  // other, which then keeps it (a row does not jump between live windows).
   std::string shared;
   auto walk_shares_one_row = [&] {
     walk.List(false, false);
@@ -164,7 +165,7 @@ int main(int argc, char** argv) {
         shared += r.Caption() + "=" + r.HandleText() + ";";
     }
     return shared == Utf8FromAnsi(Row(kFullWidthCapital, capital)) ||
-           shared == Utf8FromAnsi(Row(kFullWidthSmall, capital));
+           shared == Utf8FromAnsi(Row(kFullWidthSmall, small));
   };
   CHECK_MSG(WaitFor(walk_shares_one_row, 2000), shared + " small=" + windowlist::HandleText(platform::ToHwnd(small)));
   return Report();
