@@ -17,8 +17,8 @@ TWindowListView::TWindowListView(const platform::TextRules& rules)
   Items.SetObserver(this);
 }
 
-const std::string& TWindowListView::Text(std::size_t row, int column) const {
-  return column == 0 ? Items.At(row).Caption() : Items.At(row).HandleText();
+std::string TWindowListView::Text(std::size_t row, int column) const {
+  return column == 0 ? Items.At(row).Caption() : windowlist::HandleText(Items.At(row).Handle());
 }
 
 void TWindowListView::SetSelected(std::size_t first, std::size_t last, bool selected) {
@@ -135,7 +135,7 @@ void TForm1::ReadDesktop(bool look) {
     DesktopChangeUnfinished(Looking);
     return;
   }
-  reading.MergeInto(ws, lv1.Items, CurWnd, CurItem);
+  reading.MergeInto(ws, lv1.Items);
   if (Looking) {
     LookedAt = ws.TickCount();
     LookTook = LookSpent + (LookedAt - start);
@@ -149,7 +149,7 @@ void TForm1::FormClose(vcl::TObject*, vcl::TCloseAction&) { HotKeys.Release(); }
 
 void TForm1::btn3Click(vcl::TObject*) {
   DropReading();
-  TellRefusal(windowlist::ToggleSelected(platform::Current(), lv1.Items, btn3.Tag, CurWnd));
+  TellRefusal(windowlist::ToggleSelected(platform::Current(), lv1.Items, btn3.Tag));
   DesktopChanged();  // a walk soon after finds the hide done, where no event tells of it
 }
 
@@ -159,7 +159,7 @@ void TForm1::btn5Click(vcl::TObject*) { ListWindows(false, true); }
 
 void TForm1::btn6Click(vcl::TObject*) {
   DropReading();
-  TellRefusal(windowlist::ReleaseSelected(platform::Current(), lv1.Items, CurWnd));
+  TellRefusal(windowlist::ReleaseSelected(platform::Current(), lv1.Items));
   DesktopChanged();
 }
 
@@ -169,8 +169,7 @@ void TForm1::DropReading() { Reading.reset(); }
 
 void TForm1::ListWindows(bool ClearFirst, bool SelectForeground) {
   Reading.reset();  // this walk sees all it would have seen
-  windowlist::ListWindows(platform::Current(), Handle(), lv1.Items, CurWnd, CurItem, ClearFirst,
-                          SelectForeground);
+  windowlist::ListWindows(platform::Current(), Handle(), lv1.Items, ClearFirst, SelectForeground);
   DesktopSeen();  // a change waiting for its refresh is in the list now
   LookAgainForHides();
 }

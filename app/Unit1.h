@@ -19,7 +19,7 @@ class TWindowListView : vcl::TListViewSource, windowlist::RowsObserver, public v
 
  private:
   std::size_t Count() const override { return Items.Count(); }
-  const std::string& Text(std::size_t row, int column) const override;
+  std::string Text(std::size_t row, int column) const override;
   bool Selected(std::size_t row) const override { return Items.At(row).Selected(); }
   bool Grayed(std::size_t row) const override { return Items.At(row).Hidden(); }
   bool Closed(std::size_t row) const override { return Items.At(row).Closed(); }
@@ -55,8 +55,6 @@ class TForm1 : public vcl::TForm {
   std::int32_t HotKeyId1 = 0;
   std::int32_t HotKeyId2 = 0;
   std::int32_t HotKeyId3 = 0;
-  windowlist::Row* CurItem = nullptr;
-  platform::Hwnd CurWnd = 0;
   vcl::THotKeys HotKeys{*this, L"Orvexa"};
   // A refresh the desktop's changes asked for, read a slice at a time.
   std::optional<windowlist::DesktopReading> Reading;

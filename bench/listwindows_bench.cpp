@@ -92,7 +92,7 @@ Desktop& DesktopOf(int windows) {
 struct Ours {
   explicit Ours(Desktop& d) : desktop(d), rows(d.sim) {}
   void List(bool clear_first) {
-    windowlist::ListWindows(desktop.sim, desktop.form, rows, cur_wnd, cur_item, clear_first, false);
+    windowlist::ListWindows(desktop.sim, desktop.form, rows, clear_first, false);
     if (rows.Count() != 0) benchmark::DoNotOptimize(&rows.At(0));
   }
   std::size_t Count() const { return rows.Count(); }
@@ -100,8 +100,6 @@ struct Ours {
 
   Desktop& desktop;
   windowlist::WindowList rows;
-  Hwnd cur_wnd = 0;
-  windowlist::Row* cur_item = nullptr;
 };
 
 // The same calls with no list at all: what the simulated desktop itself

@@ -12,7 +12,6 @@
 #include "tests/PlainReference.h"
 #include "windowlist/Actions.h"
 #include "windowlist/Enumerate.h"
-#include "windowlist/HandleText.h"
 
 namespace windowlist {
 namespace {
@@ -102,16 +101,16 @@ class Differential {
   }
 
   void Walk(bool clear_first, bool select_foreground) {
-    ListWindows(desktop_, form_, rows_, cur_wnd_, cur_item_, clear_first, select_foreground);
+    ListWindows(desktop_, form_, rows_, clear_first, select_foreground);
     reference_.ListWindows(form_, clear_first, select_foreground);
   }
 
   void Act(bool toggle) {
     auto expected = toggle ? reference_.Toggle(ref_tag_) : reference_.Release();
     if (toggle)
-      ToggleSelected(desktop_, rows_, tag_, cur_wnd_);
+      ToggleSelected(desktop_, rows_, tag_);
     else
-      ReleaseSelected(desktop_, rows_, cur_wnd_);
+      ReleaseSelected(desktop_, rows_);
     ASSERT_EQ(tag_, ref_tag_);
     for (auto [hwnd, cmd] : expected) {
       if (!desktop_.Exists(hwnd)) continue;
@@ -126,7 +125,7 @@ class Differential {
     for (std::size_t i = 0; i < expected.size(); ++i) {
       Row& r = rows_.At(i);
       ASSERT_EQ(r.Caption(), SimDesktop::Utf8FromAnsi(expected[i].caption)) << "row " << i;
-      ASSERT_EQ(r.HandleText(), expected[i].handle_text) << "row " << i;
+      ASSERT_EQ(HandleText(r.Handle()), expected[i].handle_text) << "row " << i;
       ASSERT_EQ(r.Selected(), expected[i].selected) << "row " << i;
       ASSERT_EQ(r.Hidden(), expected[i].hidden) << "row " << i;
       selected += expected[i].selected;
@@ -140,8 +139,6 @@ class Differential {
   Hwnd form_ = desktop_.CreateWindow("form", platform::kFixedFrameStyle, SimDesktop::kUiThread);
   WindowList rows_{desktop_};
   Reference reference_{desktop_};
-  Hwnd cur_wnd_ = 0;
-  Row* cur_item_ = nullptr;
   int tag_ = 0, ref_tag_ = 0;
 };
 
@@ -191,9 +188,7 @@ TEST_P(UnicodeDifferenceTest, EachTitleKeepsItsOwnRowWhereTheCodePageReadsThemAl
   for (auto it = GetParam().titles.rbegin(); it != GetParam().titles.rend(); ++it) desktop.CreateWindow(*it);
   WindowList rows{desktop};
   Reference reference{desktop};
-  Hwnd cur_wnd = 0;
-  Row* cur_item = nullptr;
-  ListWindows(desktop, form, rows, cur_wnd, cur_item, false, false);
+  ListWindows(desktop, form, rows, false, false);
   reference.ListWindows(form, false, false);
   std::vector<std::string> captions, reference_captions;
   for (std::size_t i = 0; i < rows.Count(); ++i) captions.push_back(rows.At(i).Caption());

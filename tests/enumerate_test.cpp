@@ -8,7 +8,6 @@
 
 #include "platform/SimDesktop.h"
 #include "windowlist/Enumerate.h"
-#include "windowlist/HandleText.h"
 #include "windowlist/Mark.h"
 
 namespace windowlist {
@@ -31,7 +30,7 @@ void PrintTo(const Shown& s, std::ostream* os) {
 class EnumerateTest : public testing::Test {
  protected:
   void List(bool clear_first, bool select_foreground) {
-    ListWindows(desktop, form, rows, cur_wnd, cur_item, clear_first, select_foreground);
+    ListWindows(desktop, form, rows, clear_first, select_foreground);
   }
   void Refresh() { List(false, false); }
   void Rebuild() { List(true, false); }
@@ -40,7 +39,7 @@ class EnumerateTest : public testing::Test {
     std::vector<Shown> out;
     for (std::size_t i = 0; i < rows.Count(); ++i) {
       Row& r = rows.At(i);
-      out.push_back({r.Caption(), HandleOf(r.HandleText()), r.Selected()});
+      out.push_back({r.Caption(), r.Handle(), r.Selected()});
     }
     return out;
   }
@@ -48,8 +47,6 @@ class EnumerateTest : public testing::Test {
   SimDesktop desktop;
   Hwnd form = desktop.CreateWindow("Orvexa", platform::kFixedFrameStyle, SimDesktop::kUiThread);
   WindowList rows{desktop};
-  Hwnd cur_wnd = 0;
-  Row* cur_item = nullptr;
 };
 
 struct StyleCase {
@@ -221,7 +218,7 @@ TEST_P(ForegroundTest, SelectsTheForegroundRowOnlyIfTheWindowIsListed) {
   std::size_t expected_rows = GetParam().selected ? 2 : 1;
   ASSERT_EQ(rows.Count(), expected_rows);
   EXPECT_EQ(rows.SelCount(), expected_rows);  // the earlier selection stays
-  EXPECT_EQ(HandleOf(rows.Find("Other")->HandleText()), other);
+  EXPECT_EQ(rows.Find("Other")->Handle(), other);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -261,8 +258,6 @@ TEST_F(EnumerateTest, WalkStartsAtTheFrontEvenWhenTheFormIsBehind) {
   desktop.SendToBack(form);
   Refresh();
   EXPECT_EQ(Rows(), (std::vector<Shown>{{"front", front, false}}));
-  EXPECT_EQ(cur_wnd, 0u);
-  EXPECT_EQ(cur_item, &rows.At(0));
 }
 
 TEST_F(EnumerateTest, WindowVanishingMidWalkEndsTheWalkEarly) {

@@ -12,7 +12,6 @@
 #include "platform/Current.h"
 #include "platform/SimDesktop.h"
 #include "vcl/Headless.h"
-#include "windowlist/HandleText.h"
 #include "windowlist/Mark.h"
 
 namespace {
@@ -421,7 +420,7 @@ TEST_F(FormTest, AClosedWindowsRowIsDrawnClosedUntilAWindowTakesItAgain) {
   Hwnd reopened = desktop.CreateWindow("Editor");
   form->DoPaint();
   EXPECT_TRUE(shown.closed.empty());
-  EXPECT_EQ(form->lv1.Items.Find("Editor")->HandleText(), windowlist::HandleText(reopened));
+  EXPECT_EQ(form->lv1.Items.Find("Editor")->Handle(), reopened);
   desktop.DestroyWindow(reopened);
   form->btn4.Click();  // a rebuild drops the closed row
   EXPECT_EQ(shown.count, 2u);
@@ -595,7 +594,7 @@ TEST_F(FormTest, TheProgramIsNeverOneOfItsOwnRows) {
   EXPECT_NE(app, 0u);
   form->btn4.Click();
   for (std::size_t i = 0; i < form->lv1.Items.Count(); ++i) {
-    Hwnd h = windowlist::HandleOf(form->lv1.Items.At(i).HandleText());
+    Hwnd h = form->lv1.Items.At(i).Handle();
     EXPECT_NE(h, form->Handle());
     EXPECT_NE(h, app);
   }

@@ -16,7 +16,6 @@
 #include "app/Unit1.h"
 #include "platform/SimDesktop.h"
 #include "vcl/Headless.h"
-#include "windowlist/HandleText.h"
 
 namespace {
 
@@ -366,7 +365,7 @@ class SameTitleTest : public testing::Test {
   void PickRow(Hwnd hwnd) {
     auto& items = form->lv1.Items;
     for (std::size_t i = 0; i < items.Count(); ++i)
-      if (windowlist::HandleOf(items.At(i).HandleText()) == hwnd) return items.SetSelected(items.At(i), true);
+      if (items.At(i).Handle() == hwnd) return items.SetSelected(items.At(i), true);
     ADD_FAILURE() << "no row holds " << NameOf(hwnd);
   }
   void Quit() {
@@ -385,7 +384,7 @@ class SameTitleTest : public testing::Test {
     auto& items = form->lv1.Items;
     for (std::size_t i = 0; i < items.Count(); ++i) {
       auto& row = items.At(i);
-      out += (i ? ", " : "") + row.Caption() + "=" + NameOf(windowlist::HandleOf(row.HandleText())) +
+      out += (i ? ", " : "") + row.Caption() + "=" + NameOf(row.Handle()) +
              (row.Selected() ? "*" : "");
     }
     return out;
@@ -395,7 +394,7 @@ class SameTitleTest : public testing::Test {
     std::string out;
     for (std::size_t i : vcl::headless::ListView(form->lv1).grayed) {
       auto& row = form->lv1.Items.At(i);
-      out += (out.empty() ? "" : ", ") + row.Caption() + "=" + NameOf(windowlist::HandleOf(row.HandleText()));
+      out += (out.empty() ? "" : ", ") + row.Caption() + "=" + NameOf(row.Handle());
     }
     return out;
   }

@@ -9,7 +9,6 @@
 #include "tests/PlainReference.h"
 #include "windowlist/Actions.h"
 #include "windowlist/Enumerate.h"
-#include "windowlist/HandleText.h"
 
 namespace windowlist {
 namespace {
@@ -24,13 +23,11 @@ class UnicodeTitlesTest : public testing::Test {
     for (std::size_t i = 0; i < rows.Count(); ++i) out.push_back(rows.At(i).Caption());
     return out;
   }
-  void Refresh() { ListWindows(desktop, form, rows, cur_wnd, cur_item, false, false); }
+  void Refresh() { ListWindows(desktop, form, rows, false, false); }
 
   SimDesktop desktop;
   Hwnd form = desktop.CreateWindow("Orvexa", platform::kFixedFrameStyle, SimDesktop::kUiThread);
   WindowList rows{desktop};
-  Hwnd cur_wnd = 0;
-  Row* cur_item = nullptr;
 };
 
 struct OrderCase {
@@ -44,7 +41,7 @@ class OrderTest : public UnicodeTitlesTest, public testing::WithParamInterface<O
 // Titles the code page writes sort as its text always did, whatever else is
 // listed; a character it lacks sorts after every character it has.
 TEST_P(OrderTest, CodePageTitlesKeepTheirOrderAndOthersFollowTheirCharacters) {
-  for (const auto& t : GetParam().added) rows.Add(t, "1");
+  for (const auto& t : GetParam().added) rows.Add(t, 1);
   EXPECT_EQ(Captions(), GetParam().expected);
   // The code page's own order of the code page's titles, as lstrcmpA gives it.
   std::vector<std::string> in_code_page;
@@ -87,11 +84,11 @@ TEST_F(UnicodeTitlesTest, TitlesTheCodePageReadsAlikeHaveRowsOfTheirOwn) {
     Row* row = rows.Find(titles[i]);
     ASSERT_NE(row, nullptr) << titles[i];
     EXPECT_EQ(row->Caption(), titles[i]);
-    EXPECT_EQ(HandleOf(row->HandleText()), windows[i]) << titles[i];
+    EXPECT_EQ(row->Handle(), windows[i]) << titles[i];
   }
   rows.SetSelected(*rows.Find("한국어.txt - Editor"), true);
   int tag = 0;
-  ToggleSelected(desktop, rows, tag, cur_wnd);
+  ToggleSelected(desktop, rows, tag);
   for (std::size_t i = 0; i < windows.size(); ++i) EXPECT_EQ(desktop.IsVisible(windows[i]), i != 0) << titles[i];
 }
 
@@ -113,8 +110,8 @@ TEST_F(UnicodeTitlesTest, LongTitlesAreCutAfter254Characters) {
   for (int i = 0; i < 254; ++i) cut += "长";
   // Compared whole, as a failure's message would be unreadable.
   EXPECT_TRUE(Captions() == (std::vector<std::string>{cut, shared + "二", shared + "一"}));  // èr before yī
-  EXPECT_EQ(HandleOf(rows.At(1).HandleText()), second);
-  EXPECT_EQ(HandleOf(rows.At(2).HandleText()), first);
+  EXPECT_EQ(rows.At(1).Handle(), second);
+  EXPECT_EQ(rows.At(2).Handle(), first);
 }
 
 // A cut that falls inside a surrogate pair leaves half a character, which

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/SimDesktop.h"
-#include "windowlist/HandleText.h"
 #include "windowlist/WindowList.h"
 
 namespace windowlist {
@@ -23,7 +22,7 @@ class RowsTest : public testing::Test {
     return out;
   }
   void AddAll(const std::vector<std::string>& titles) {
-    for (const auto& t : titles) rows.Add(t, "1");
+    for (const auto& t : titles) rows.Add(t, 1);
   }
   platform::SimDesktop desktop;
   WindowList rows{desktop};
@@ -84,10 +83,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RowsTest, AddKeepsCaptionOrderAndReturnsTheNewRow) {
   AddAll({"a", "c"});
-  Row& b = rows.Add("b", "7");
+  Row& b = rows.Add("b", 7);
   EXPECT_EQ(Captions(), (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_EQ(&rows.At(1), &b);
-  EXPECT_EQ(b.HandleText(), "7");
+  EXPECT_EQ(b.Handle(), 7u);
 }
 
 TEST_F(RowsTest, OrderIsCaseSensitiveLocaleOrder) {
@@ -96,35 +95,35 @@ TEST_F(RowsTest, OrderIsCaseSensitiveLocaleOrder) {
 }
 
 TEST_F(RowsTest, RowReferenceSurvivesLaterSorts) {
-  Row& m = rows.Add("m", "1");
+  Row& m = rows.Add("m", 1);
   AddAll({"a", "z", "b", "y"});
   EXPECT_EQ(m.Caption(), "m");
   EXPECT_EQ(rows.IndexOf(m), 2u);
 }
 
-TEST_F(RowsTest, HandleTextAndSelectionDoNotReorder) {
+TEST_F(RowsTest, HandleAndSelectionDoNotReorder) {
   AddAll({"c", "a", "b"});
   rows.SetSelected(rows.At(0), true);
   rows.SetSelected(rows.At(2), true);
-  rows.SetHandleText(rows.At(1), "99");
+  rows.SetWindow(rows.At(1), 99);
   EXPECT_EQ(Captions(), (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_TRUE(rows.At(0).Selected());
   EXPECT_FALSE(rows.At(1).Selected());
   EXPECT_TRUE(rows.At(2).Selected());
-  EXPECT_EQ(rows.At(1).HandleText(), "99");
+  EXPECT_EQ(rows.At(1).Handle(), 99u);
   EXPECT_EQ(rows.SelCount(), 2u);
 }
 
 TEST_F(RowsTest, SortingCarriesHandleAndSelectionWithTheRow) {
-  rows.SetSelected(rows.Add("m", "5"), true);
+  rows.SetSelected(rows.Add("m", 5), true);
   AddAll({"a"});
-  EXPECT_EQ(rows.At(1).HandleText(), "5");
+  EXPECT_EQ(rows.At(1).Handle(), 5u);
   EXPECT_TRUE(rows.At(1).Selected());
   EXPECT_FALSE(rows.At(0).Selected());
 }
 
 TEST_F(RowsTest, ClearEmptiesEverything) {
-  rows.SetSelected(rows.Add("x", "1"), true);
+  rows.SetSelected(rows.Add("x", 1), true);
   rows.Clear();
   EXPECT_EQ(rows.Count(), 0u);
   EXPECT_EQ(rows.SelCount(), 0u);
@@ -145,8 +144,8 @@ TEST_F(RowsTest, ObserverHearsOnceAtTheEndOfAnUpdate) {
   rows.SetObserver(&recorder);
   {
     WindowList::Update update(rows);
-    rows.SetHandleText(rows.At(1), "2");
-    rows.SetHandleText(rows.At(1), "2");
+    rows.SetWindow(rows.At(1), 2);
+    rows.SetWindow(rows.At(1), 2);
     rows.SetSelected(rows.At(0), true);
     EXPECT_TRUE(recorder.events.empty());
   }
@@ -156,19 +155,19 @@ TEST_F(RowsTest, ObserverHearsOnceAtTheEndOfAnUpdate) {
   {
     WindowList::Update update(rows);
     rows.SetSelected(rows.At(0), false);
-    rows.Add("0", "3");
+    rows.Add("0", 3);
   }
   EXPECT_EQ(recorder.events, (std::vector<std::string>{"reordered"}));
 
   recorder.events.clear();
-  rows.SetHandleText(rows.At(0), "3");  // unchanged: nothing to redraw
+  rows.SetWindow(rows.At(0), 3);  // unchanged: nothing to redraw
   EXPECT_TRUE(recorder.events.empty());
 
   // Only the net change is drawn: rows that end as they began are not.
   {
     WindowList::Update update(rows);
-    rows.SetHandleText(rows.At(2), "8");
-    rows.SetHandleText(rows.At(2), "2");
+    rows.SetWindow(rows.At(2), 8);
+    rows.SetWindow(rows.At(2), 2);
     rows.SetSelected(rows.At(1), true);
     rows.SetSelected(rows.At(0), true);
     rows.SetSelected(rows.At(1), false);
@@ -176,33 +175,11 @@ TEST_F(RowsTest, ObserverHearsOnceAtTheEndOfAnUpdate) {
   EXPECT_EQ(recorder.events, (std::vector<std::string>{"changed 0"}));
 }
 
-struct TextCase {
-  std::int64_t value;
-  const char* text;
-};
-
-TEST(HandleTextTest, WritesUnsignedDecimalAndReadsBackTheLow32Bits) {
+TEST(HandleTextTest, ShowsTheHandleAsUnsignedDecimal) {
   for (auto [hwnd, text] : std::vector<std::pair<platform::Hwnd, const char*>>{
            {1, "1"}, {0x00010020, "65568"}, {0x7FFFFFFF, "2147483647"},
-           {0x80000000, "2147483648"}, {0xFFFFFFFE, "4294967294"}}) {
+           {0x80000000, "2147483648"}, {0xFFFFFFFE, "4294967294"}})
     EXPECT_EQ(HandleText(hwnd), text);
-    EXPECT_EQ(HandleOf(text), hwnd);
-  }
-  EXPECT_EQ(HandleOf("4294967297"), 1u);  // 2^32 + 1
-  EXPECT_EQ(HandleOf("-1"), 0xFFFFFFFFu);
-  EXPECT_EQ(HandleOf("+12"), 12u);
-}
-
-TEST(HandleTextTest, RejectsWhatIsNotAnInteger) {
-  for (const char* bad : {"", "12a", " 12", "+-1", "99999999999999999999", "-"})
-    EXPECT_THROW(StrToInt64(bad), ConvertError) << bad;
-  // the default exception handler shows what() as it stands
-  try {
-    StrToInt64("12a");
-    ADD_FAILURE() << "no exception";
-  } catch (const std::exception& e) {
-    EXPECT_STREQ(e.what(), "'12a' is not a valid integer value");
-  }
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ class TListViewSource {
  public:
   virtual ~TListViewSource() = default;
   virtual std::size_t Count() const = 0;
-  virtual const std::string& Text(std::size_t row, int column) const = 0;  // UTF-8
+  virtual std::string Text(std::size_t row, int column) const = 0;  // UTF-8
   virtual bool Selected(std::size_t row) const = 0;
   // Drawn in grey: what the row stands for is out of sight.
   virtual bool Grayed(std::size_t) const { return false; }

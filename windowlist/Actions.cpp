@@ -27,14 +27,13 @@ enum class Done { kAsked, kRefused, kClosed };
 
 // A row whose window is gone acts on nothing, even if its handle now names
 // another window. One whose window refused stays as it was: no ask stands.
-Done Act(platform::WindowSystem& ws, WindowList& rows, Row& row, bool hide, platform::Hwnd& cur_wnd) {
+Done Act(platform::WindowSystem& ws, WindowList& rows, Row& row, bool hide) {
   if (!HoldsItsWindow(ws, row)) {
     rows.SetClosed(row, true);
     return Done::kClosed;
   }
-  cur_wnd = row.Handle();
   const bool behind = EarlierAskOnItsWay(ws, row);  // before this ask changes the marks
-  if (!(hide ? HideMarked(ws, cur_wnd) : ShowUnmarked(ws, cur_wnd))) {
+  if (!(hide ? HideMarked(ws, row.Handle()) : ShowUnmarked(ws, row.Handle()))) {
     if (HoldsItsWindow(ws, row)) return Done::kRefused;
     rows.SetClosed(row, true);  // it closed meanwhile
     return Done::kClosed;
@@ -46,7 +45,7 @@ Done Act(platform::WindowSystem& ws, WindowList& rows, Row& row, bool hide, plat
 
 }  // namespace
 
-const Row* ToggleSelected(platform::WindowSystem& ws, WindowList& rows, int& tag, platform::Hwnd& cur_wnd) {
+const Row* ToggleSelected(platform::WindowSystem& ws, WindowList& rows, int& tag) {
   if (rows.SelCount() == 0) return nullptr;
   const bool hide = ShouldHide(ws, rows, tag);
   WindowList::Update update(rows);
@@ -56,7 +55,7 @@ const Row* ToggleSelected(platform::WindowSystem& ws, WindowList& rows, int& tag
   for (std::size_t i = 0; i < n; ++i) {
     Row& row = rows.At(i);
     if (!row.Selected()) continue;
-    Done done = Act(ws, rows, row, hide, cur_wnd);
+    Done done = Act(ws, rows, row, hide);
     asked = asked || done == Done::kAsked;
     if (done == Done::kRefused && !refused) refused = &row;
   }
@@ -64,7 +63,7 @@ const Row* ToggleSelected(platform::WindowSystem& ws, WindowList& rows, int& tag
   return refused;
 }
 
-const Row* ReleaseSelected(platform::WindowSystem& ws, WindowList& rows, platform::Hwnd& cur_wnd) {
+const Row* ReleaseSelected(platform::WindowSystem& ws, WindowList& rows) {
   if (rows.SelCount() == 0) return nullptr;
   WindowList::Update update(rows);
   const Row* refused = nullptr;
@@ -72,7 +71,7 @@ const Row* ReleaseSelected(platform::WindowSystem& ws, WindowList& rows, platfor
   for (std::size_t i = 0; i < n; ++i) {
     Row& row = rows.At(i);
     if (!row.Selected()) continue;
-    if (Act(ws, rows, row, false, cur_wnd) == Done::kRefused && !refused) refused = &row;
+    if (Act(ws, rows, row, false) == Done::kRefused && !refused) refused = &row;
     rows.SetSelected(row, false);
   }
   return refused;

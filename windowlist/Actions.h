@@ -12,10 +12,10 @@ namespace windowlist {
 // window refused it. A window that refused (a program running as
 // administrator) keeps its row as it was. Returns the first row whose
 // window refused, or nullptr.
-const Row* ToggleSelected(platform::WindowSystem& ws, WindowList& rows, int& tag, platform::Hwnd& cur_wnd);
+const Row* ToggleSelected(platform::WindowSystem& ws, WindowList& rows, int& tag);
 
 // Shows every selected window and clears its selection; the toggle stays.
 // Returns the first row whose window refused, as ToggleSelected.
-const Row* ReleaseSelected(platform::WindowSystem& ws, WindowList& rows, platform::Hwnd& cur_wnd);
+const Row* ReleaseSelected(platform::WindowSystem& ws, WindowList& rows);
 
 }  // namespace windowlist

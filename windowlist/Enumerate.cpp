@@ -5,7 +5,6 @@
 #include <unordered_set>
 
 #include "platform/Utf.h"
-#include "windowlist/HandleText.h"
 #include "windowlist/Mark.h"
 
 namespace windowlist {
@@ -82,7 +81,7 @@ Owners OwnersOf(const WindowList& rows) {
 
 // The window takes found: the row now reads its title.
 Row& Take(WindowList& rows, Row& found, const Seen& seen) {
-  rows.SetHandleText(found, HandleText(seen.hwnd), seen.owner);
+  rows.SetWindow(found, seen.hwnd, seen.owner);
   rows.SetCaption(found, seen.title);
   return found;
 }
@@ -98,10 +97,10 @@ Row* Place(platform::WindowSystem& ws, WindowList& rows, const Seen& seen, platf
     if (!HoldsItsWindow(ws, *found)) return &Take(rows, *found, seen);
     found = nullptr;
   }
-  if (!found) return &rows.Add(seen.title, HandleText(seen.hwnd), seen.owner, !seen.visible);
+  if (!found) return &rows.Add(seen.title, seen.hwnd, seen.owner, !seen.visible);
   if (MayTake(ws, rows, *found, seen, foreground, held.count(found) != 0)) return &Take(rows, *found, seen);
   if (rows.SameTitle(*found, seen.title)) return nullptr;
-  return &rows.Add(seen.title, HandleText(seen.hwnd), seen.owner, false);
+  return &rows.Add(seen.title, seen.hwnd, seen.owner, false);
 }
 
 // The window keeps the row that held it, under its title now. The same
@@ -111,9 +110,9 @@ void Keep(platform::WindowSystem& ws, WindowList& rows, Row& row, const Seen& se
   if (row.Caption() != seen.title)
     rows.SetCaption(row, seen.title);
   else if (seen.hwnd == foreground)
-    rows.SetHandleText(row, HandleText(seen.hwnd), ws.GetWindowThreadId(seen.hwnd));
+    rows.SetWindow(row, seen.hwnd, ws.GetWindowThreadId(seen.hwnd));
   else if (!seen.visible || row.Selected())
-    rows.SetHandleText(row, HandleText(seen.hwnd), seen.owner);
+    rows.SetWindow(row, seen.hwnd, seen.owner);
 }
 
 // A qualifying window is listed if it is on screen: one the compositor
@@ -137,8 +136,7 @@ bool ReadWindow(platform::WindowSystem& ws, platform::Hwnd hwnd, Seen& seen) {
 // The row's look and selection, once the window has its row. A rebuild
 // carries over what the cleared row knew of the window's last ask.
 void Settle(platform::WindowSystem& ws, WindowList& rows, Row& row, const Seen& seen, platform::Hwnd foreground,
-            const Owners& known, Row*& cur_item) {
-  cur_item = &row;
+            const Owners& known) {
   rows.Met(row);
   rows.SetClosed(row, false);
   auto it = known.find(seen.hwnd);
@@ -175,12 +173,12 @@ void LookAtUnmet(platform::WindowSystem& ws, WindowList& rows) {
 }  // namespace
 
 // One walk, read whole before it is merged: the same read as the sliced one.
-void ListWindows(platform::WindowSystem& ws, platform::Hwnd form, WindowList& rows,
-                 platform::Hwnd& cur_wnd, Row*& cur_item, bool clear_first, bool select_foreground) {
+void ListWindows(platform::WindowSystem& ws, platform::Hwnd form, WindowList& rows, bool clear_first,
+                 bool select_foreground) {
   platform::Hwnd foreground = select_foreground ? ws.GetForegroundWindow() : 0;
   DesktopReading reading(form);
   reading.Read(ws, rows, UINT32_MAX);
-  reading.MergeInto(ws, rows, cur_wnd, cur_item, clear_first, foreground);
+  reading.MergeInto(ws, rows, clear_first, foreground);
 }
 
 DesktopReading::DesktopReading(platform::Hwnd form) : form_(form) {}
@@ -208,14 +206,13 @@ bool DesktopReading::Read(platform::WindowSystem& ws, const WindowList& rows, st
 
 // Windows that rows hold keep them first; only then does the title decide
 // for the others, so a renamed window never leaves its row behind.
-void DesktopReading::MergeInto(platform::WindowSystem& ws, WindowList& rows, platform::Hwnd& cur_wnd,
-                               Row*& cur_item, bool clear_first, platform::Hwnd foreground) const {
+void DesktopReading::MergeInto(platform::WindowSystem& ws, WindowList& rows, bool clear_first,
+                               platform::Hwnd foreground) const {
   WindowList::Update update(rows);
   Owners known;
   if (clear_first) {
     known = OwnersOf(rows);
     rows.Clear();
-    cur_item = nullptr;
   }
   rows.BeginWalk();
   std::vector<const Seen*> unheld;
@@ -228,12 +225,11 @@ void DesktopReading::MergeInto(platform::WindowSystem& ws, WindowList& rows, pla
     }
     Keep(ws, rows, *row, seen, foreground);
     held.insert(row);
-    Settle(ws, rows, *row, seen, foreground, known, cur_item);
+    Settle(ws, rows, *row, seen, foreground, known);
   }
   for (const Seen* seen : unheld)
     if (Row* row = Place(ws, rows, *seen, foreground, held))
-      Settle(ws, rows, *row, *seen, foreground, known, cur_item);
-  cur_wnd = 0;
+      Settle(ws, rows, *row, *seen, foreground, known);
   LookAtUnmet(ws, rows);
 }
 

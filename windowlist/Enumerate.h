@@ -27,11 +27,9 @@ inline bool Qualifies(std::uint32_t style) {
 // this walk or, if selected, another live window is not taken; with
 // select_foreground the foreground window takes its row even if selected,
 // and selects it. Every row's look (hidden, closed or not) is brought up to
-// date. The walk leaves cur_wnd at 0, past the last window, and in cur_item
-// the last row a window merged into, if any; nothing reads them afterwards.
-// The walk ends even if the Z order changes.
-void ListWindows(platform::WindowSystem& ws, platform::Hwnd form, WindowList& rows,
-                 platform::Hwnd& cur_wnd, Row*& cur_item, bool clear_first, bool select_foreground);
+// date. The walk ends even if the Z order changes.
+void ListWindows(platform::WindowSystem& ws, platform::Hwnd form, WindowList& rows, bool clear_first,
+                 bool select_foreground);
 
 // A window as a walk read it: what it merges the window into rows by.
 struct Seen {
@@ -57,8 +55,8 @@ class DesktopReading {
   // the merge, tell which windows' owners are known already.
   bool Read(platform::WindowSystem& ws, const WindowList& rows, std::uint32_t budget_ms);
   // As ListWindows, with the windows read; foreground is selected.
-  void MergeInto(platform::WindowSystem& ws, WindowList& rows, platform::Hwnd& cur_wnd, Row*& cur_item,
-                 bool clear_first = false, platform::Hwnd foreground = 0) const;
+  void MergeInto(platform::WindowSystem& ws, WindowList& rows, bool clear_first = false,
+                 platform::Hwnd foreground = 0) const;
 
  private:
   platform::Hwnd form_;

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "windowlist/HandleText.h"
-
 namespace windowlist {
 
 // Display order: by sort key, equal keys in the order added.
@@ -29,7 +27,7 @@ std::size_t WindowList::IndexOf(const Row& row) const {
   return static_cast<std::size_t>(it - rows_.begin());
 }
 
-Row& WindowList::Add(std::string_view title, std::string handle_text, platform::ThreadId owner, bool hidden) {
+Row& WindowList::Add(std::string_view title, platform::Hwnd hwnd, platform::ThreadId owner, bool hidden) {
   auto row = std::make_unique<Row>();
   row->caption_ = title;
   row->owner_ = owner;
@@ -43,7 +41,7 @@ Row& WindowList::Add(std::string_view title, std::string handle_text, platform::
                                 [](const Row& x, const std::unique_ptr<Row>& r) { return Before(x, *r); });
   rows_.insert(place, std::move(row));
   Place(added);
-  SetHandle(added, std::move(handle_text));
+  SetHandle(added, hwnd);
   reordered_ = true;
   Flush();
   return added;
@@ -58,17 +56,14 @@ void WindowList::Place(Row& row) {
 
 void WindowList::Unplace(Row& row) { by_folded_.erase(std::find(by_folded_.begin(), by_folded_.end(), &row)); }
 
-void WindowList::SetHandle(Row& row, std::string text) {
-  if (!row.handle_text_.empty()) {
-    auto [first, last] = by_handle_.equal_range(row.hwnd_);
-    for (auto it = first; it != last; ++it)
-      if (it->second == &row) {
-        by_handle_.erase(it);
-        break;
-      }
-  }
-  row.handle_text_ = std::move(text);
-  row.hwnd_ = HandleOf(row.handle_text_);
+void WindowList::SetHandle(Row& row, platform::Hwnd hwnd) {
+  auto [first, last] = by_handle_.equal_range(row.hwnd_);
+  for (auto it = first; it != last; ++it)
+    if (it->second == &row) {
+      by_handle_.erase(it);
+      break;
+    }
+  row.hwnd_ = hwnd;
   by_handle_.emplace(row.hwnd_, &row);
 }
 
@@ -115,11 +110,11 @@ bool WindowList::SameTitle(const Row& row, std::string_view title) const {
   return fold_buffer_ == row.folded_;
 }
 
-void WindowList::SetHandleText(Row& row, std::string text, platform::ThreadId owner) {
+void WindowList::SetWindow(Row& row, platform::Hwnd hwnd, platform::ThreadId owner) {
   row.owner_ = owner;  // not shown: nothing to redraw
-  if (row.handle_text_ == text) return;
+  if (row.hwnd_ == hwnd) return;
   Remember(row);
-  SetHandle(row, std::move(text));
+  SetHandle(row, hwnd);
   Flush();
 }
 
@@ -157,7 +152,7 @@ void WindowList::EndUpdate() {
 void WindowList::Remember(Row& row) {
   if (reordered_ || row.changing_) return;
   row.changing_ = true;
-  changes_.push_back(Change{&row, row.handle_text_, row.selected_, row.hidden_, row.closed_});
+  changes_.push_back(Change{&row, row.hwnd_, row.selected_, row.hidden_, row.closed_});
 }
 
 void WindowList::Flush() {
@@ -172,7 +167,7 @@ void WindowList::Flush() {
     return;
   }
   for (Change& c : changes)
-    if (c.row->handle_text_ != c.handle_text || c.row->selected_ != c.selected || c.row->hidden_ != c.hidden ||
+    if (c.row->hwnd_ != c.hwnd || c.row->selected_ != c.selected || c.row->hidden_ != c.hidden ||
         c.row->closed_ != c.closed)
       observer_->RowChanged(IndexOf(*c.row));
 }

@@ -28,9 +28,9 @@ struct Ask {
 class Row {
  public:
   const std::string& Caption() const { return caption_; }
-  const std::string& HandleText() const { return handle_text_; }
+  // The window the row holds: its handle, and the thread that owned it when
+  // the row took it (0 if unknown), since a handle can come to name another window.
   platform::Hwnd Handle() const { return hwnd_; }
-  // The thread that owned the window when the row took it; 0 if unknown.
   platform::ThreadId Owner() const { return owner_; }
   bool Selected() const { return selected_; }
   // Its window is hidden, or was asked to hide: drawn as hidden.
@@ -43,8 +43,7 @@ class Row {
  private:
   friend class WindowList;
   std::string caption_;
-  std::string handle_text_;
-  platform::Hwnd hwnd_ = 0;  // the handle text's value
+  platform::Hwnd hwnd_ = 0;
   platform::ThreadId owner_ = 0;
   windowlist::Ask ask_;
   bool selected_ = false;
@@ -57,12 +56,15 @@ class Row {
   std::uint64_t added_ = 0;  // orders rows with equal sort keys
 };
 
+// The handle as the list shows it: unsigned decimal.
+inline std::string HandleText(platform::Hwnd hwnd) { return std::to_string(hwnd); }
+
 // Whoever displays the rows learns here what to draw again.
 class RowsObserver {
  public:
   virtual ~RowsObserver() = default;
   virtual void RowsReordered() = 0;                // rows were added or cleared
-  virtual void RowChanged(std::size_t index) = 0;  // handle text, selection or look
+  virtual void RowChanged(std::size_t index) = 0;  // handle, selection or look
 };
 
 class WindowList {
@@ -77,14 +79,14 @@ class WindowList {
   const Row& At(std::size_t index) const { return *rows_.at(index); }
   std::size_t IndexOf(const Row& row) const;
   // The row stays where it is in memory however the list is sorted.
-  Row& Add(std::string_view title, std::string handle_text, platform::ThreadId owner = 0, bool hidden = false);
+  Row& Add(std::string_view title, platform::Hwnd hwnd, platform::ThreadId owner = 0, bool hidden = false);
   // First row, from index 1 to the last and then index 0, whose caption
   // begins with title regardless of letter case; nullptr if none.
   Row* Find(std::string_view title) const;
   // The row's caption is the title, regardless of letter case.
   bool SameTitle(const Row& row, std::string_view title) const;
   // The row takes another window (or the same handle, now another's).
-  void SetHandleText(Row& row, std::string text, platform::ThreadId owner = 0);
+  void SetWindow(Row& row, platform::Hwnd hwnd, platform::ThreadId owner = 0);
   // Its window's title changed: the list is sorted again.
   void SetCaption(Row& row, std::string_view caption);
   // The rows whose handle is hwnd: one holds the window, others the closed
@@ -124,7 +126,7 @@ class WindowList {
   // A row as it was before its first change in an update.
   struct Change {
     Row* row;
-    std::string handle_text;
+    platform::Hwnd hwnd;
     bool selected;
     bool hidden;
     bool closed;
@@ -133,7 +135,7 @@ class WindowList {
   static bool Before(const Row& a, const Row& b);
   void Place(Row& row);
   void Unplace(Row& row);
-  void SetHandle(Row& row, std::string text);
+  void SetHandle(Row& row, platform::Hwnd hwnd);
   void EndUpdate();
   void Remember(Row& row);
   void Flush();

@@ -12,13 +12,23 @@
 #include "platform/Win32WindowSystem.h"
 #include "vcl/Forms.h"
 #include "w32test/W32Test.h"
-#include "windowlist/HandleText.h"
 
 using namespace w32test;
 
 namespace {
 
 const char kTitle[] = "E2E Exceptions";
+
+// A conversion error as the program's own code would throw it: std::exception
+// alone, as <stdexcept>'s string constructors add to the exe.
+class EConvertError : public std::exception {
+ public:
+  explicit EConvertError(const char* text) : message_(std::string("'") + text + "' is not a valid integer value") {}
+  const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  std::string message_;
+};
 
 struct TThrowingForm : vcl::TForm {
   vcl::TButton button;
@@ -30,7 +40,7 @@ struct TThrowingForm : vcl::TForm {
     button.Height = 30;
     button.OnClick = [this](vcl::TObject*) {
       ++clicks;
-      windowlist::StrToInt64("not a number");
+      throw EConvertError("not a number");
     };
     Insert(button);
   }
@@ -44,7 +54,7 @@ struct TFailingForm : vcl::TForm {
   TFailingForm() {
     OnCreate = [this](vcl::TObject*) {
       failed_window = platform::ToHWND(Handle());
-      windowlist::StrToInt64("on create");
+      throw EConvertError("on create");
     };
   }
 };
@@ -131,7 +141,7 @@ int main() {
     vcl::Application.CreateForm(form);
     vcl::Application.Run();
     Section("an exception outside the message loop reaches the entry");
-    windowlist::StrToInt64("x");
+    throw EConvertError("x");
   } catch (const std::exception& e) {
     caught = true;
     CHECK_EQ(std::string(e.what()), std::string("'x' is not a valid integer value"));

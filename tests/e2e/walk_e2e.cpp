@@ -7,7 +7,6 @@
 #include "platform/Win32WindowSystem.h"
 #include "w32test/W32Test.h"
 #include "windowlist/Enumerate.h"
-#include "windowlist/HandleText.h"
 
 using namespace w32test;
 using Kind = TargetThread::Kind;
@@ -49,11 +48,9 @@ struct Walk {
   platform::Win32WindowSystem ws;
   windowlist::WindowList rows{ws};
   platform::Hwnd start;
-  platform::Hwnd cur_wnd = 0;
-  windowlist::Row* cur_item = nullptr;
 
   void List(bool clear_first, bool select_foreground) {
-    windowlist::ListWindows(ws, start, rows, cur_wnd, cur_item, clear_first, select_foreground);
+    windowlist::ListWindows(ws, start, rows, clear_first, select_foreground);
   }
   // Our rows only: the desktop may hold other programs' windows.
   std::string Ours() {
@@ -61,7 +58,7 @@ struct Walk {
     for (std::size_t i = 0; i < rows.Count(); ++i) {
       const auto& r = rows.At(i);
       if (r.Caption().rfind("E2E ", 0) != 0 || r.Caption().rfind(kOrderPrefix, 0) == 0) continue;
-      out += r.Caption() + "=" + r.HandleText() + (r.Selected() ? "*" : "") + ";";
+      out += r.Caption() + "=" + windowlist::HandleText(r.Handle()) + (r.Selected() ? "*" : "") + ";";
     }
     return out;
   }
@@ -162,7 +159,7 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < walk.rows.Count(); ++i) {
       const auto& r = walk.rows.At(i);
       if (r.Caption() == Utf8FromAnsi(kFullWidthCapital) || r.Caption() == Utf8FromAnsi(kFullWidthSmall))
-        shared += r.Caption() + "=" + r.HandleText() + ";";
+        shared += r.Caption() + "=" + windowlist::HandleText(r.Handle()) + ";";
     }
     return shared == Utf8FromAnsi(Row(kFullWidthCapital, capital)) ||
            shared == Utf8FromAnsi(Row(kFullWidthSmall, small));
