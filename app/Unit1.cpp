@@ -41,7 +41,6 @@ TForm1::TForm1() : lv1(platform::Current()) {
   OnCreate = [this](vcl::TObject* s) { FormCreate(s); };
   OnPaint = [this](vcl::TObject* s) { FormPaint(s); };
   OnActivate = [this](vcl::TObject* s) { FormActivate(s); };
-  OnDesktopChange = [this](vcl::TObject* s) { FormDesktopChange(s); };
   OnClose = [this](vcl::TObject* s, vcl::TCloseAction& a) { FormClose(s, a); };
 
   lv1.Left = 0, lv1.Top = 32, lv1.Width = 452, lv1.Height = 223, lv1.TabOrder = 0;
@@ -53,7 +52,7 @@ TForm1::TForm1() : lv1(platform::Current()) {
   lv1.HideSelection = false;
   lv1.RowSelect = true;  // what the hot keys act on shows across the row
   lv1.SortType = vcl::TSortType::stText;
-  lv1.OnSelectItem = [this](vcl::TObject*) { DropReading(); };  // the delay due reads anew
+  lv1.OnSelectItem = [this](vcl::TObject*) { Refresh.DropReading(); };
 
   auto button = [](vcl::TButton& b, int left, int width, int tab, const wchar_t* caption,
                    vcl::TNotifyEvent click) {
@@ -80,77 +79,28 @@ TForm1::TForm1() : lv1(platform::Current()) {
 // Keys that did not register are told once, without holding up the form.
 void TForm1::FormCreate(vcl::TObject*) { HotKeys.Claim(); }
 
-void TForm1::FormPaint(vcl::TObject*) { LookAtDesktop(); }
+void TForm1::FormPaint(vcl::TObject*) { Refresh.Look(); }
 
-// Before the user can click a row: a desktop that tells of no change (an
-// uncovered form that is not repainted, a system that sends no events) is
-// looked at when the user comes back.
-void TForm1::FormActivate(vcl::TObject*) { LookAtDesktop(); }
+void TForm1::FormActivate(vcl::TObject*) { Refresh.Look(); }
 
-// Another program can make the form repaint or activate without pause, and
-// on a crowded desktop or a slow system a whole walk holds every answer up
-// longer than a user waits. There a look reads on while nothing waits for
-// the program, a slice at a time, and once one has ended, none starts until
-// three times its length has passed: a paint or activation before then
-// asks for the refresh the delay brings, so the list still ends up current.
-void TForm1::LookAtDesktop() {
-  platform::WindowSystem& ws = platform::Current();
-  std::uint32_t start = ws.TickCount();
-  if (LookTook < kLongWalkMs) {
-    ListWindows(false, false);
-    LookedAt = ws.TickCount();
-    LookTook = LookedAt - start;
-    return;
-  }
-  if (Reading && Looking) return;  // its slices come at once
-  if (start - LookedAt < 3 * LookTook) {
-    DesktopChanged();
-    return;
-  }
+void TForm1::StartReading() { Reading.emplace(Handle()); }
+
+bool TForm1::ReadSlice(std::uint32_t budget_ms) { return Reading->Read(platform::Current(), lv1.Items, budget_ms); }
+
+void TForm1::PutInPlace() {
+  Reading->MergeInto(platform::Current(), lv1.Items);
   Reading.reset();
-  DesktopSeen();  // this look sees every change so far
-  ReadDesktop(true);
 }
 
-void TForm1::FormDesktopChange(vcl::TObject*) { ReadDesktop(false); }
-
-// The slice is short enough that a click or a key waits no longer than it;
-// between slices of a refresh the delay comes again, so the program idles
-// most of the time. A reading that throws is dropped: the next change starts afresh.
-void TForm1::ReadDesktop(bool look) {
-  platform::WindowSystem& ws = platform::Current();
-  std::uint32_t start = ws.TickCount();
-  if (!Reading) {
-    ChangesBeforeReading = DesktopChanges();
-    Looking = look;
-    LookSpent = 0;
-  }
-  windowlist::DesktopReading reading = Reading ? std::move(*Reading) : windowlist::DesktopReading(Handle());
-  Reading.reset();
-  bool done = reading.Read(ws, lv1.Items, kReadingSliceMs);
-  while (!done && Looking && !ws.MessagesWaiting()) done = reading.Read(ws, lv1.Items, kReadingSliceMs);
-  if (!done) {
-    Reading = std::move(reading);
-    LookSpent += ws.TickCount() - start;
-    DesktopChangeUnfinished(Looking);
-    return;
-  }
-  reading.MergeInto(ws, lv1.Items);
-  if (Looking) {
-    LookedAt = ws.TickCount();
-    LookTook = LookSpent + (LookedAt - start);
-  }
-  // A window read early may have changed since: it is read again.
-  if (DesktopChanges() != ChangesBeforeReading) DesktopChanged();
-  LookAgainForHides();
-}
+// A busy program carries a hide out after the walk that looked for it, and
+// not every system tells of a hide: walks look again until one finds it.
+bool TForm1::AwaitsUntoldChange() { return windowlist::AnyHideUnseen(platform::Current(), lv1.Items); }
 
 void TForm1::FormClose(vcl::TObject*, vcl::TCloseAction&) { HotKeys.Release(); }
 
 void TForm1::btn3Click(vcl::TObject*) {
-  DropReading();
+  Refresh.Acted();
   TellRefusal(windowlist::ToggleSelected(platform::Current(), lv1.Items, btn3.Tag));
-  DesktopChanged();  // a walk soon after finds the hide done, where no event tells of it
 }
 
 void TForm1::btn4Click(vcl::TObject*) { ListWindows(true, false); }
@@ -158,26 +108,13 @@ void TForm1::btn4Click(vcl::TObject*) { ListWindows(true, false); }
 void TForm1::btn5Click(vcl::TObject*) { ListWindows(false, true); }
 
 void TForm1::btn6Click(vcl::TObject*) {
-  DropReading();
+  Refresh.Acted();
   TellRefusal(windowlist::ReleaseSelected(platform::Current(), lv1.Items));
-  DesktopChanged();
 }
-
-// What a reading read before an action may be untrue after it (a window
-// read hidden that the action shows): the walk the action asks for reads anew.
-void TForm1::DropReading() { Reading.reset(); }
 
 void TForm1::ListWindows(bool ClearFirst, bool SelectForeground) {
-  Reading.reset();  // this walk sees all it would have seen
   windowlist::ListWindows(platform::Current(), Handle(), lv1.Items, ClearFirst, SelectForeground);
-  DesktopSeen();  // a change waiting for its refresh is in the list now
-  LookAgainForHides();
-}
-
-// A busy program carries a hide out after the walk that looked for it, and
-// not every system tells of a hide: walks look again until one finds it.
-void TForm1::LookAgainForHides() {
-  if (windowlist::AnyHideUnseen(platform::Current(), lv1.Items)) DesktopChangeUnfinished();
+  Refresh.WholeWalkDone();
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/WindowSystem.h"
+#include "vcl/DesktopRefresh.h"
 #include "vcl/Forms.h"
 #include "vcl/HotKeys.h"
 #include "windowlist/Enumerate.h"
@@ -28,7 +29,7 @@ class TWindowListView : vcl::TListViewSource, windowlist::RowsObserver, public v
   void RowChanged(std::size_t index) override { ItemChanged(index); }
 };
 
-class TForm1 : public vcl::TForm {
+class TForm1 : public vcl::TForm, vcl::TDesktopReader {
  public:
   TWindowListView lv1;
   vcl::TButton btn3;
@@ -38,13 +39,10 @@ class TForm1 : public vcl::TForm {
 
   TForm1();
   const wchar_t* ClassName() const override { return L"TForm1"; }
-  // How long one turn reads the desktop before the messages waiting are answered.
-  static constexpr std::uint32_t kReadingSliceMs = 25;
 
   void FormCreate(vcl::TObject* Sender);
   void FormPaint(vcl::TObject* Sender);
   void FormActivate(vcl::TObject* Sender);
-  void FormDesktopChange(vcl::TObject* Sender);
   void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action);
   void btn3Click(vcl::TObject* Sender);
   void btn4Click(vcl::TObject* Sender);
@@ -56,25 +54,18 @@ class TForm1 : public vcl::TForm {
   std::int32_t HotKeyId2 = 0;
   std::int32_t HotKeyId3 = 0;
   vcl::THotKeys HotKeys{*this, L"Orvexa"};
-  // A refresh the desktop's changes asked for, read a slice at a time.
+  // The reading of the desktop under way, a slice at a time; the refresh says when.
   std::optional<windowlist::DesktopReading> Reading;
-  std::uint32_t ChangesBeforeReading = 0;
-  // A paint's or an activation's look at the desktop: when the last one
-  // ended, how long its walk took; whether the reading is one, and its time so far.
-  static constexpr std::uint32_t kLongWalkMs = 2 * kReadingSliceMs;
-  std::uint32_t LookedAt = 0;
-  std::uint32_t LookTook = 0;
-  bool Looking = false;
-  std::uint32_t LookSpent = 0;
+  vcl::TDesktopRefresh Refresh{*this, *this};
 
   // The user was told that a window refused a hide or show: once a run.
   bool RefusalTold = false;
 
   void ListWindows(bool ClearFirst, bool SelectForeground);
-  void LookAtDesktop();
-  void ReadDesktop(bool look);
-  void DropReading();
-  void LookAgainForHides();
+  void StartReading() override;
+  bool ReadSlice(std::uint32_t budget_ms) override;
+  void PutInPlace() override;
+  bool AwaitsUntoldChange() override;
   void TellRefusal(const windowlist::Row* refused);
 };
 

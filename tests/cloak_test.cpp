@@ -21,7 +21,7 @@ using form_harness::Start;
 using platform::Hwnd;
 using platform::SimCall;
 using platform::SimDesktop;
-constexpr std::uintptr_t kDelay = vcl::TForm::kDesktopChangeTimer;
+constexpr std::uintptr_t kDelay = vcl::TDesktopRefresh::kTimer;
 
 // The refresh the watch asked for, if it did.
 bool Refresh(SimDesktop& d, TForm1& form) {

@@ -19,8 +19,8 @@ namespace {
 
 using platform::Hwnd;
 using platform::SimDesktop;
-constexpr std::uintptr_t kDelay = vcl::TForm::kDesktopChangeTimer;
-constexpr unsigned kDelayMs = vcl::TForm::kDesktopChangeDelayMs;
+constexpr std::uintptr_t kDelay = vcl::TDesktopRefresh::kTimer;
+constexpr unsigned kDelayMs = vcl::TDesktopRefresh::kDelayMs;
 
 class DesktopWatchTest : public testing::Test {
  protected:
@@ -459,7 +459,7 @@ TEST_F(DesktopWatchTest, APaintStormHoldsNoAnswerUpLongerThanASlice) {
     }
   }
   double share = static_cast<double>(busy) / (desktop.TickCount() - storm_start);
-  EXPECT_LE(longest, TForm1::kReadingSliceMs + 2 * 2 + 2) << "one slice, and the merge's calls";
+  EXPECT_LE(longest, vcl::TDesktopRefresh::kSliceMs + 2 * 2 + 2) << "one slice, and the merge's calls";
   EXPECT_LT(share, 0.4) << "the looks and refreshes take a share of the storm, not all of it";
   for (int i = 0; Due(*form) && i < 50; ++i) vcl::headless::FireTimer(*form, kDelay);
   std::vector<std::string> rows = Captions(*form);

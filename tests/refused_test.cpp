@@ -92,7 +92,7 @@ TEST_F(RefusedTest, ARefusedHideOrShowLeavesTheRowAsItWasAndIsToldOnce) {
     EXPECT_NE(vcl::headless::Notices()[0].find(L"以管理员身份运行"), std::wstring::npos);
 
     // Nothing is asked again by itself; a second press is refused again, untold.
-    vcl::headless::FireTimer(*form, vcl::TForm::kDesktopChangeTimer);
+    vcl::headless::FireTimer(*form, vcl::TDesktopRefresh::kTimer);
     d.Elapse(10000);
     form->DoPaint();
     EXPECT_EQ(Rows(*form), c.rows);

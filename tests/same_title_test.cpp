@@ -333,8 +333,8 @@ class SameTitleTest : public testing::Test {
       case Step::kWait: desktop->Elapse(static_cast<std::uint32_t>(std::stoul(s.a))); break;
       case Step::kClosed: EXPECT_EQ(ClosedRows(), s.a); break;
       case Step::kSoon:
-        if (desktop->TimerRunning(form->Handle(), vcl::TForm::kDesktopChangeTimer))
-          vcl::headless::FireTimer(*form, vcl::TForm::kDesktopChangeTimer);
+        if (desktop->TimerRunning(form->Handle(), vcl::TDesktopRefresh::kTimer))
+          vcl::headless::FireTimer(*form, vcl::TDesktopRefresh::kTimer);
         break;
     }
   }

@@ -4,10 +4,21 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "vcl/Forms.h"
+
+namespace vcl {
+
+// A scope in which the backend watches the desktop.
+class TDesktopWatch {
+ public:
+  virtual ~TDesktopWatch() = default;
+};
+
+}  // namespace vcl
 
 namespace vcl::backend {
 
@@ -25,9 +36,9 @@ platform::Hwnd CreateListView(TForm& parent, TListView& view);
 // Rows were added or cleared: new count, selection pushed again.
 void ListViewReset(TListView& view);
 void ListViewRowChanged(TListView& view, std::size_t index);
-// Until the scope ends, tells form.DesktopChanged() of changes to other
-// programs' top-level windows (cloaks too) and of the foreground moving.
-std::unique_ptr<TDesktopWatch> WatchDesktop(TForm& form);
+// Until the scope ends, calls changed on changes to other programs'
+// top-level windows (cloaks too) and on the foreground moving.
+std::unique_ptr<TDesktopWatch> WatchDesktop(std::function<void()> changed);
 // The primary mouse button is held down on one of the form's controls.
 bool MouseHeld(TForm& form);
 void RunMessageLoop(TApplication& app, TForm& main);

@@ -179,8 +179,8 @@ namespace {
 // the hook's flag does, and has top-level windows only.
 class SimWatch final : public TDesktopWatch {
  public:
-  SimWatch(platform::SimDesktop& desktop, TForm& form)
-      : desktop_(desktop), id_(desktop.Watch([&form](platform::SimEvent, platform::Hwnd) { form.DesktopChanged(); })) {}
+  SimWatch(platform::SimDesktop& desktop, std::function<void()> changed)
+      : desktop_(desktop), id_(desktop.Watch([changed](platform::SimEvent, platform::Hwnd) { changed(); })) {}
   ~SimWatch() override { desktop_.Unwatch(id_); }
 
  private:
@@ -189,7 +189,9 @@ class SimWatch final : public TDesktopWatch {
 };
 }  // namespace
 
-std::unique_ptr<TDesktopWatch> WatchDesktop(TForm& form) { return std::make_unique<SimWatch>(Desktop(), form); }
+std::unique_ptr<TDesktopWatch> WatchDesktop(std::function<void()> changed) {
+  return std::make_unique<SimWatch>(Desktop(), std::move(changed));
+}
 
 bool MouseHeld(TForm& form) { return capture != 0 && form.FindListView(capture) != nullptr; }
 

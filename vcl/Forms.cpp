@@ -10,24 +10,6 @@
 namespace vcl {
 namespace {
 
-// The next burst's delay: three times what the refresh took, also one that
-// threw; one stalled refresh must not keep the list behind for long.
-class ScopedDelayFromRefresh {
- public:
-  explicit ScopedDelayFromRefresh(unsigned& delay) : delay_(delay), start_(platform::Current().TickCount()) {}
-  ~ScopedDelayFromRefresh() {
-    constexpr unsigned kMin = TForm::kDesktopChangeDelayMs, kMax = TForm::kDesktopChangeMaxDelayMs;
-    std::uint32_t took = std::min<std::uint32_t>(platform::Current().TickCount() - start_, kMax);
-    delay_ = std::clamp<unsigned>(3 * took, kMin, kMax);
-  }
-  ScopedDelayFromRefresh(const ScopedDelayFromRefresh&) = delete;
-  ScopedDelayFromRefresh& operator=(const ScopedDelayFromRefresh&) = delete;
-
- private:
-  unsigned& delay_;
-  std::uint32_t start_;
-};
-
 // Without <stdexcept>'s strings, which add to the exe.
 class EWindowCreation : public std::exception {
  public:
@@ -41,7 +23,6 @@ TApplication Application;
 TForm::TForm() = default;
 
 TForm::~TForm() {
-  desktop_watch_.reset();
   if (handle_) backend::DestroyFormWindow(*this, handle_);
 }
 
@@ -58,7 +39,6 @@ platform::Hwnd TForm::Handle() {
       c->CreateHandle(*this);
       if (!c->handle_) throw EWindowCreation();
     }
-    if (OnDesktopChange) desktop_watch_ = backend::WatchDesktop(*this);
   } catch (...) {
     backend::DestroyFormWindow(*this, std::exchange(handle_, 0));
     for (TControl* c : controls_) c->handle_ = 0;
@@ -106,53 +86,10 @@ bool TForm::ActivateAfterClick() {
   return true;
 }
 
-// Without the timer nothing is raised: the next paint or activation looks.
-void TForm::DesktopChanged() {
-  ++desktop_changes_;
-  StartDesktopChangeDelay();
-}
-
-void TForm::DesktopChangeUnfinished(bool at_once) {
-  if (!at_once) return StartDesktopChangeDelay();
-  desktop_change_at_once_ = true;
-  if (!handle_ || closed_) return;
-  desktop_change_due_ = platform::Current().SetTimer(handle_, kDesktopChangeTimer, kDesktopChangeAtOnceMs);
-}
-
-void TForm::StartDesktopChangeDelay() {
-  if (desktop_change_due_ || !handle_ || closed_) return;
-  desktop_change_due_ = platform::Current().SetTimer(handle_, kDesktopChangeTimer, desktop_change_delay_);
-}
-
-void TForm::DesktopSeen() {
-  if (!desktop_change_due_) return;
-  desktop_change_due_ = false;
-  platform::Current().KillTimer(handle_, kDesktopChangeTimer);
-}
-
-// Rows must not move under a click or a drag: while the mouse is held the
-// timer just comes again. The delay ends before the handler runs, so that
-// one that throws is not raised again and again.
+// The framework's own timer: OnActivate after a click.
 bool TForm::DoTimer(std::uintptr_t id) {
   if (id == kActivateTimer) return ActivateAfterClick();
-  if (id != kDesktopChangeTimer) return false;
-  if (!desktop_change_due_) {
-    platform::Current().KillTimer(handle_, id);  // posted by someone else, or left over
-    return true;
-  }
-  if (backend::MouseHeld(*this)) return true;
-  DesktopSeen();
-  desktop_change_at_once_ = false;
-  {
-    ScopedDelayFromRefresh took(desktop_change_delay_);
-    if (OnDesktopChange) OnDesktopChange(this);
-  }
-  // Raised again from the handler (a change meanwhile, or work left), it
-  // waits the delay that this run earned, unless it asked to go on at once.
-  if (desktop_change_due_)
-    platform::Current().SetTimer(handle_, kDesktopChangeTimer,
-                                 desktop_change_at_once_ ? kDesktopChangeAtOnceMs : desktop_change_delay_);
-  return true;
+  return false;
 }
 
 void TForm::DoPaint() {

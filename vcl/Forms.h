@@ -38,12 +38,6 @@ class TFormPart {
   virtual bool Dispatch(TMessage& message) = 0;
 };
 
-// A scope in which the backend watches the desktop for a form.
-class TDesktopWatch {
- public:
-  virtual ~TDesktopWatch() = default;
-};
-
 enum class TBorderStyle { bsSingle };
 enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4 };
 
@@ -62,18 +56,6 @@ class TForm : public TObject {
   int PixelsPerInch = 96;
   TNotifyEvent OnCreate, OnPaint, OnActivate;
   TCloseEvent OnClose;
-  // Another program's top-level window was made, destroyed, shown, hidden,
-  // retitled, cloaked or uncloaked, or the foreground moved: raised once per burst of such
-  // changes, a delay after its first, and not while the mouse is held down
-  // on one of the form's controls. The delay is kDesktopChangeDelayMs, or
-  // three times as long as the handler last took, so that a storm of
-  // changes keeps it busy a quarter of the time at most, but never more
-  // than kDesktopChangeMaxDelayMs. Set before the window is made.
-  TNotifyEvent OnDesktopChange;
-  static constexpr std::uintptr_t kDesktopChangeTimer = 0x4F44;  // apart from the program's own timers
-  static constexpr unsigned kDesktopChangeDelayMs = 100;
-  static constexpr unsigned kDesktopChangeMaxDelayMs = 1000;
-  static constexpr unsigned kDesktopChangeAtOnceMs = 1;
   // OnActivate after a click that activated the form (DoActivate).
   static constexpr std::uintptr_t kActivateTimer = 0x4F45;
 
@@ -81,6 +63,8 @@ class TForm : public TObject {
   // system cannot make them all, leaving none.
   platform::Hwnd Handle();
   bool HandleAllocated() const { return handle_ != 0; }
+  // OnClose let it close: it makes no window and sets no timer again.
+  bool Closed() const { return closed_; }
   // This form's own button or list view with that window, else nullptr:
   // a message can name any window, and only our own controls are acted on.
   TButton* FindButton(platform::Hwnd hwnd) const { return Find(buttons_, hwnd); }
@@ -108,18 +92,6 @@ class TForm : public TObject {
   // click, and for the mouse's release: what it changes never moves under
   // the click.
   void DoActivate(bool by_click = false);
-  // The backend's watch saw the desktop change: the first change of a burst
-  // starts the delay, later ones cost nothing.
-  void DesktopChanged();
-  // OnDesktopChange has more to do: it is raised again after the delay, or
-  // at_once, as soon as the messages waiting have been answered.
-  void DesktopChangeUnfinished(bool at_once = false);
-  // How many changes the watch has told of: a handler that looks at the
-  // desktop over several turns learns whether it changed meanwhile.
-  std::uint32_t DesktopChanges() const { return desktop_changes_; }
-  // The owner has just looked at the whole desktop: the changes so far need
-  // no other look.
-  void DesktopSeen();
   // A WM_TIMER came: true when it was the framework's own.
   bool DoTimer(std::uintptr_t id);
   // The program ends without the form being closed (a WM_QUIT from another
@@ -150,14 +122,8 @@ class TForm : public TObject {
   platform::Hwnd handle_ = 0;
   bool owned_by_application_ = false;  // the main form, on the taskbar through the application window
   bool closed_ = false;  // OnClose let it close
-  bool desktop_change_due_ = false;  // the delay runs
-  bool desktop_change_at_once_ = false;  // the delay asked is the shortest
   bool activate_due_ = false;  // OnActivate waits for the click to end
-  unsigned desktop_change_delay_ = kDesktopChangeDelayMs;
-  std::uint32_t desktop_changes_ = 0;
-  void StartDesktopChangeDelay();
   bool ActivateAfterClick();
-  std::unique_ptr<TDesktopWatch> desktop_watch_;
   std::vector<TControl*> controls_;  // in tab order
   std::vector<TButton*> buttons_;
   std::vector<TListView*> list_views_;

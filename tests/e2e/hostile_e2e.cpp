@@ -19,7 +19,7 @@ namespace {
 
 // Points nowhere in the program's address space.
 const LPARAM kGarbage = 0x1234;
-// vcl::TForm::kDesktopChangeTimer: the form's delay after a desktop change.
+// vcl::TDesktopRefresh::kTimer: the form's delay after a desktop change.
 const WPARAM kDesktopChangeTimer = 0x4F44;
 
 enum class To { kForm, kListView, kHeader };

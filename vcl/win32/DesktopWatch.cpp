@@ -1,5 +1,7 @@
 // The desktop watch: other programs' top-level windows changing, through
 // out-of-context WinEvent hooks.
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "vcl/win32/Scoped.h"
@@ -8,10 +10,10 @@
 namespace vcl::backend {
 namespace {
 
-// The forms that watch the desktop: a WinEvent callback has no context of its own.
-std::vector<TForm*>& DesktopWatchers() {
-  static auto* forms = new std::vector<TForm*>;
-  return *forms;
+// Who watches the desktop: a WinEvent callback has no context of its own.
+std::vector<const std::function<void()>*>& DesktopWatchers() {
+  static auto* watchers = new std::vector<const std::function<void()>*>;
+  return *watchers;
 }
 
 // Top-level windows only; a destroyed window can no longer tell what it was.
@@ -22,10 +24,10 @@ bool IsTopLevelEvent(DWORD event, HWND hwnd, LONG object, LONG child) {
 }
 
 // Out of context: called from this thread's message loop, never inside
-// another program, and it only starts the form's delay.
+// another program, and the watchers only start their delay.
 void CALLBACK OnWinEvent(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
   if (!IsTopLevelEvent(event, hwnd, object, child)) return;
-  for (TForm* form : DesktopWatchers()) Guarded([form] { return form->DesktopChanged(), LRESULT{0}; });
+  for (auto* changed : DesktopWatchers()) Guarded([changed] { return (*changed)(), LRESULT{0}; });
 }
 
 constexpr DWORD kOthersOnly = WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS;
@@ -35,11 +37,13 @@ constexpr DWORD kOthersOnly = WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS;
 // foreground, of every process but this one.
 class DesktopHooks final : public TDesktopWatch {
  public:
-  explicit DesktopHooks(TForm& form) : form_(form) { DesktopWatchers().push_back(&form); }
-  ~DesktopHooks() override { std::erase(DesktopWatchers(), &form_); }
+  explicit DesktopHooks(std::function<void()> changed) : changed_(std::move(changed)) {
+    DesktopWatchers().push_back(&changed_);
+  }
+  ~DesktopHooks() override { std::erase(DesktopWatchers(), &changed_); }
 
  private:
-  TForm& form_;
+  const std::function<void()> changed_;
   win32::ScopedWinEventHook foreground_{EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, OnWinEvent, kOthersOnly};
   win32::ScopedWinEventHook objects_{EVENT_OBJECT_CREATE, EVENT_OBJECT_HIDE, OnWinEvent, kOthersOnly};
   win32::ScopedWinEventHook names_{EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, OnWinEvent, kOthersOnly};
@@ -48,6 +52,8 @@ class DesktopHooks final : public TDesktopWatch {
 
 }  // namespace
 
-std::unique_ptr<TDesktopWatch> WatchDesktop(TForm& form) { return std::make_unique<DesktopHooks>(form); }
+std::unique_ptr<TDesktopWatch> WatchDesktop(std::function<void()> changed) {
+  return std::make_unique<DesktopHooks>(std::move(changed));
+}
 
 }  // namespace vcl::backend
