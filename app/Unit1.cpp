@@ -26,46 +26,41 @@ void TWindowListView::SetSelected(std::size_t first, std::size_t last, bool sele
   for (std::size_t i = first; i <= last; ++i) Items.SetSelected(Items.At(i), selected);
 }
 
-// The stored layout, for 96 pixels per inch.
+// The stored layout, for 96 pixels per inch: a single, fixed border; the
+// list (report view, sorted by caption in Items) along the bottom; the
+// controls made in tab order.
 TForm1::TForm1() : lv1(platform::Current()) {
   Caption = L"Orvexa窗口隐藏工具";
   Left = 307;
   Top = 236;
   ClientWidth = 452;
   ClientHeight = 255;
-  BorderStyle = vcl::TBorderStyle::bsSingle;
   BorderIcons = vcl::biSystemMenu | vcl::biMinimize;
   FontName = L"MS Sans Serif";
   FontHeight = -13;
-  PixelsPerInch = 96;
   OnCreate = [this](vcl::TObject* s) { FormCreate(s); };
   OnPaint = [this](vcl::TObject* s) { FormPaint(s); };
   OnActivate = [this](vcl::TObject* s) { FormActivate(s); };
   OnClose = [this](vcl::TObject* s, vcl::TCloseAction& a) { FormClose(s, a); };
 
-  lv1.Left = 0, lv1.Top = 32, lv1.Width = 452, lv1.Height = 223, lv1.TabOrder = 0;
-  lv1.Align = vcl::TAlign::alBottom;
+  lv1.Left = 0, lv1.Top = 32, lv1.Width = 452, lv1.Height = 223;
   lv1.Columns = {{L"文件名", 260}, {L"句柄", 70}};
-  lv1.ViewStyle = vcl::TViewStyle::vsReport;
   lv1.MultiSelect = true;
   lv1.ReadOnly = true;
   lv1.HideSelection = false;
   lv1.RowSelect = true;  // what the hot keys act on shows across the row
-  lv1.SortType = vcl::TSortType::stText;
   lv1.OnSelectItem = [this](vcl::TObject*) { Refresh.DropReading(); };
 
-  auto button = [](vcl::TButton& b, int left, int width, int tab, const wchar_t* caption,
-                   vcl::TNotifyEvent click) {
-    b.Left = left, b.Top = 2, b.Width = width, b.Height = 25, b.TabOrder = tab;
+  auto button = [](vcl::TButton& b, int left, int width, const wchar_t* caption, vcl::TNotifyEvent click) {
+    b.Left = left, b.Top = 2, b.Width = width, b.Height = 25;
     b.Caption = caption;
     b.OnClick = std::move(click);
   };
-  button(btn3, 2, 111, 1, L"隐藏/显示(ALT+X)", [this](vcl::TObject* s) { btn3Click(s); });
-  button(btn5, 117, 131, 3, L"选择当前窗口(ALT+S)", [this](vcl::TObject* s) { btn5Click(s); });
-  button(btn6, 251, 103, 4, L"取消选择(ALT+D)", [this](vcl::TObject* s) { btn6Click(s); });
-  button(btn4, 359, 86, 2, L"重新列举所有", [this](vcl::TObject* s) { btn4Click(s); });
+  button(btn3, 2, 111, L"隐藏/显示(ALT+X)", [this](vcl::TObject* s) { btn3Click(s); });
+  button(btn5, 117, 131, L"选择当前窗口(ALT+S)", [this](vcl::TObject* s) { btn5Click(s); });
+  button(btn6, 251, 103, L"取消选择(ALT+D)", [this](vcl::TObject* s) { btn6Click(s); });
+  button(btn4, 359, 86, L"重新列举所有", [this](vcl::TObject* s) { btn4Click(s); });
 
-  // Created in tab order.
   Insert(lv1);
   Insert(btn3);
   Insert(btn4);

@@ -15,10 +15,19 @@ namespace {
 using platform::Hwnd;
 using vcl::TCloseAction;
 
-class TTestForm : public vcl::TForm {
+// A part that answers one message and counts it.
+class CountingPart : public vcl::TFormPart {
  public:
-  using vcl::TForm::SetMessageHandler;
+  explicit CountingPart(unsigned msg) : msg_(msg) {}
+  bool Handles(unsigned msg) const override { return msg == msg_; }
+  bool Dispatch(vcl::TMessage&) override { return ++handled, true; }
+  int handled = 0;
+
+ private:
+  unsigned msg_;
 };
+
+using TTestForm = vcl::TForm;
 
 class FrameworkTest : public testing::Test {
  protected:
@@ -41,14 +50,14 @@ TEST_F(FrameworkTest, AHandlerCannotReplaceThePaintTheCloseOrTheWindowsEnd) {
   };
   for (const auto& [msg, handle] : cases) {
     SCOPED_TRACE(msg);
+    CountingPart part(msg);  // outlives the form
     TTestForm form;
-    int handled = 0;
-    form.SetMessageHandler(msg, [&](vcl::TMessage&) { ++handled; });
+    form.AddPart(part);
     Hwnd hwnd = form.Handle();
     std::intptr_t result = 0;
     EXPECT_FALSE(form.Dispatch(msg, 0, 0, result));  // the window procedure goes on to its own handling
     handle(form);
-    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(part.handled, 1);
     EXPECT_EQ(desktop.Exists(hwnd), msg == vcl::kWmPaint);
   }
 }

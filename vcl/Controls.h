@@ -23,7 +23,6 @@ class TForm;
 class TControl : public TObject {
  public:
   int Left = 0, Top = 0, Width = 0, Height = 0;
-  int TabOrder = 0;
   platform::Hwnd Handle() const { return handle_; }
 
  protected:
@@ -49,9 +48,6 @@ struct TListColumn {
   int Width;
 };
 
-enum class TViewStyle { vsReport };
-enum class TSortType { stNone, stText };
-enum class TAlign { alNone, alBottom };
 
 // What a list view shows: the rows live with its owner; the control draws
 // them and hands the user's selection back.
@@ -75,9 +71,6 @@ class TListView : public TControl {
   explicit TListView(TListViewSource& source) : source_(source) {}
   TListViewSource& Source() const { return source_; }
   std::vector<TListColumn> Columns;
-  TViewStyle ViewStyle = TViewStyle::vsReport;
-  TSortType SortType = TSortType::stText;
-  TAlign Align = TAlign::alNone;
   bool MultiSelect = true;
   bool ReadOnly = true;
   bool HideSelection = false;

@@ -52,7 +52,7 @@ platform::Hwnd TForm::Handle() {
 bool TForm::Dispatch(unsigned msg, std::uintptr_t wparam, std::intptr_t lparam, std::intptr_t& result) {
   if (msg == platform::kWmTimer && DoTimer(wparam)) return true;
   if (msg == kWmPaint || msg == kWmClose || msg == kWmNcDestroy) return false;
-  bool answers = handlers_.count(msg) != 0;
+  bool answers = false;
   for (TFormPart* part : parts_) answers = answers || part->Handles(msg);
   if (answers) result = Perform(msg, wparam, lparam);
   return answers;
@@ -62,8 +62,6 @@ std::intptr_t TForm::Perform(unsigned msg, std::uintptr_t wparam, std::intptr_t 
   TMessage m{msg, wparam, lparam, 0};
   for (TFormPart* part : parts_)
     if (part->Handles(msg) && part->Dispatch(m)) return m.Result;
-  auto it = handlers_.find(msg);
-  if (it != handlers_.end()) it->second(m);
   return m.Result;
 }
 

@@ -1,12 +1,11 @@
 // The small part of a VCL-like framework that the program uses: the
-// application object and a form with events and message handlers, over its
+// application object and a form with events and parts that answer messages, over its
 // controls (Controls.h). State lives here; the native windows are made by
 // the backend (Win32, or a headless stand-in for tests).
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,7 +17,7 @@ namespace vcl {
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
 using TCloseEvent = std::function<void(TObject* sender, TCloseAction& action)>;
 
-// The messages whose handling is the framework's own (a handler for one runs within it).
+// The messages whose handling is the framework's own (a part's handler for one runs within it).
 enum : unsigned { kWmPaint = 0x000F, kWmClose = 0x0010, kWmNcDestroy = 0x0082 };
 
 struct TMessage {
@@ -29,7 +28,7 @@ struct TMessage {
 };
 
 // A part of the framework that answers some of its form's window messages
-// itself (the hot keys); the form asks its parts before its own handlers.
+// itself (the hot keys, the desktop refresh).
 class TFormPart {
  public:
   virtual ~TFormPart() = default;
@@ -38,7 +37,6 @@ class TFormPart {
   virtual bool Dispatch(TMessage& message) = 0;
 };
 
-enum class TBorderStyle { bsSingle };
 enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4 };
 
 class TForm : public TObject {
@@ -49,11 +47,9 @@ class TForm : public TObject {
   virtual const wchar_t* ClassName() const { return L"TForm"; }
   std::wstring Caption;
   int Left = 0, Top = 0, ClientWidth = 0, ClientHeight = 0;
-  TBorderStyle BorderStyle = TBorderStyle::bsSingle;
   unsigned BorderIcons = biSystemMenu | biMinimize;
   std::wstring FontName = L"MS Sans Serif";
   int FontHeight = -13;
-  int PixelsPerInch = 96;
   TNotifyEvent OnCreate, OnPaint, OnActivate;
   TCloseEvent OnClose;
   // OnActivate after a click that activated the form (DoActivate).
@@ -70,10 +66,10 @@ class TForm : public TObject {
   TButton* FindButton(platform::Hwnd hwnd) const { return Find(buttons_, hwnd); }
   TListView* FindListView(platform::Hwnd hwnd) const { return Find(list_views_, hwnd); }
 
-  // Sends a message to the form's own handlers, as the window would.
+  // Sends a message to the form's parts, as the window would.
   std::intptr_t Perform(unsigned msg, std::uintptr_t wparam = 0, std::intptr_t lparam = 0);
   // The window procedure asks first: true when the framework's timer, a part
-  // or a handler answered (result), false when the framework goes on.
+  // or a part answered (result), false when the framework goes on.
   bool Dispatch(unsigned msg, std::uintptr_t wparam, std::intptr_t lparam, std::intptr_t& result);
   // A part lives as long as the form, or takes itself out first.
   void AddPart(TFormPart& part) { parts_.push_back(&part); }
@@ -99,11 +95,9 @@ class TForm : public TObject {
   void CloseForExit();
 
  protected:
+  // The controls are made, and tabbed through, in the order inserted.
   void Insert(TButton& button) { Insert(button, buttons_); }
   void Insert(TListView& view) { Insert(view, list_views_); }
-  void SetMessageHandler(unsigned msg, std::function<void(TMessage&)> handler) {
-    handlers_[msg] = std::move(handler);
-  }
 
  private:
   template <class T>
@@ -127,7 +121,6 @@ class TForm : public TObject {
   std::vector<TControl*> controls_;  // in tab order
   std::vector<TButton*> buttons_;
   std::vector<TListView*> list_views_;
-  std::map<unsigned, std::function<void(TMessage&)>> handlers_;
   std::vector<TFormPart*> parts_;
 };
 
