@@ -112,21 +112,6 @@ void TForm1::ListWindows(bool ClearFirst, bool SelectForeground) {
   Refresh.WholeWalkDone();
 }
 
-namespace {
-
-std::wstring WideFromUtf8(const std::string& text) {
-  std::wstring wide;
-  if constexpr (sizeof(wchar_t) == sizeof(char16_t)) {
-    std::u16string units = platform::Utf16FromUtf8(text);
-    wide.assign(units.begin(), units.end());
-  } else {
-    for (std::size_t i = 0; i < text.size();) wide += static_cast<wchar_t>(platform::NextCodePoint(text, i));
-  }
-  return wide;
-}
-
-}  // namespace
-
 // Windows refuses a program running as administrator (a higher integrity
 // level) the hide and the show: the user learns why the row did not change,
 // once, without a box for every press.
@@ -135,7 +120,7 @@ void TForm1::TellRefusal(const windowlist::Row* refused) {
   RefusalTold = true;
   vcl::Application.ShowNotice(
       L"Orvexa：窗口不能隐藏或显示",
-      L"Windows 不允许 Orvexa 隐藏或显示窗口“" + WideFromUtf8(refused->Caption()) +
+      L"Windows 不允许 Orvexa 隐藏或显示窗口“" + platform::WideFromUtf8(refused->Caption()) +
           L"”：它属于以更高权限运行的程序（例如“以管理员身份运行”的程序）。"
           L"这个窗口保持原样，它在列表中的行也不变。\n\n"
           L"要隐藏或显示这类窗口，请关闭 Orvexa，右键点击 orvexa.exe，选择“以管理员身份运行”。\n\n"

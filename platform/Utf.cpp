@@ -71,4 +71,15 @@ std::u16string Utf16FromUtf8(std::string_view text) {
   return out;
 }
 
+std::wstring WideFromUtf8(std::string_view text) {
+  std::wstring wide;
+  if constexpr (sizeof(wchar_t) == sizeof(char16_t)) {
+    std::u16string units = Utf16FromUtf8(text);
+    wide.assign(units.begin(), units.end());
+  } else {
+    for (std::size_t i = 0; i < text.size();) wide += static_cast<wchar_t>(NextCodePoint(text, i));
+  }
+  return wide;
+}
+
 }  // namespace platform

@@ -13,5 +13,7 @@ std::u16string Utf16FromUtf8(std::string_view text);
 // give U+FFFD one byte at a time.
 char32_t NextCodePoint(std::string_view text, std::size_t& i);
 void AppendUtf8(char32_t c, std::string& out);
+// For the wide-character calls: UTF-16 on Windows, code points elsewhere.
+std::wstring WideFromUtf8(std::string_view text);
 
 }  // namespace platform
