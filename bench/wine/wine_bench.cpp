@@ -38,6 +38,7 @@
 
 #include "Startup.h"
 #include "Timing.h"
+#include "vcl/win32/WatchedEvents.h"
 #include "w32test/Orvexa.h"
 #include "w32test/W32Test.h"
 
@@ -592,13 +593,9 @@ Spell Watch(Program& p, double ms, bool count_rows = false) {
 // the program's answer time and its share of one core, against a quiet spell.
 void TimeStorm(Program& p, Targets& targets, double refresh_ms) {
   Section("storm");
-  const DWORD ranges[3][2] = {{EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND},
-                              {EVENT_OBJECT_CREATE, EVENT_OBJECT_HIDE},
-                              {EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE}};
-  HWINEVENTHOOK hooks[3];
-  for (int i = 0; i < 3; ++i)
-    hooks[i] = SetWinEventHook(ranges[i][0], ranges[i][1], nullptr, CountEvent, 0, 0,
-                               WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
+  std::vector<HWINEVENTHOOK> hooks;
+  for (auto [first, last] : vcl::win32::kWatchedEvents)
+    hooks.push_back(SetWinEventHook(first, last, nullptr, CountEvent, 0, 0, vcl::win32::kWatchedEventFlags));
   Spell quiet = Watch(p, 3000);
   SetEvent(targets.storm);
   Spell storm = Watch(p, 6000);

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "vcl/win32/WatchedEvents.h"
 #include "w32test/Orvexa.h"
 #include "w32test/W32Test.h"
 
@@ -60,13 +61,9 @@ struct Delivered {
 
 // The same hook as the program's: out of context, other processes only.
 Delivered ProbeWine() {
-  const DWORD ranges[3][2] = {{EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND},
-                              {EVENT_OBJECT_CREATE, EVENT_OBJECT_HIDE},
-                              {EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE}};
-  HWINEVENTHOOK hooks[3];
-  for (int i = 0; i < 3; ++i)
-    hooks[i] = SetWinEventHook(ranges[i][0], ranges[i][1], nullptr, OnProbeEvent, 0, 0,
-                               WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
+  std::vector<HWINEVENTHOOK> hooks;
+  for (auto [first, last] : vcl::win32::kWatchedEvents)
+    hooks.push_back(SetWinEventHook(first, last, nullptr, OnProbeEvent, 0, 0, vcl::win32::kWatchedEventFlags));
   char self[MAX_PATH];
   GetModuleFileNameA(nullptr, self, MAX_PATH);
   std::string cmd = "\"" + std::string(self) + "\" --probe-child";
