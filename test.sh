@@ -5,6 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 . scripts/setup.sh
+. scripts/ctest-summary.sh
 install_missing
 
 jobs=$(nproc)
@@ -35,11 +36,11 @@ leg() {
 wine=$(/usr/lib/wine/wine64 --version)
 echo "== end-to-end tests under this machine's 64-bit Wine ($wine)"
 e2e_here() {
-  local rc=0 failed total
+  local rc=0
   ctest --test-dir build/mingw64 --output-on-failure | tee build/mingw64/e2e.log || rc=1
   # ctest's summary, in the words of the test programs' last line
-  read -r failed _ _ _ _ total < <(grep -oE '[0-9]+ tests failed out of [0-9]+' build/mingw64/e2e.log)
-  echo "build/mingw64 under $wine: $((total - failed)) passed, $failed failed"
+  ctest_summary build/mingw64/e2e.log || true
+  echo "build/mingw64 under $wine: $((ctest_total - ctest_failed)) passed, $ctest_failed failed"
   echo "screenshots of the 64-bit program: $PWD/build/mingw64/screenshots/"
   return $rc
 }

@@ -36,12 +36,7 @@ void Select(TForm1& form, const std::string& caption) {
   ADD_FAILURE() << "no row " << caption;
 }
 
-class CloakTest : public testing::Test {
- protected:
-  CloakTest() { vcl::headless::Attach(&desktop); }
-  ~CloakTest() override { vcl::headless::Attach(nullptr); }
-  SimDesktop desktop;
-};
+class CloakTest : public form_harness::DesktopTest {};
 
 // Each caller of the walk meets a window cloaked for each of the reasons
 // Windows gives, beside a window on screen that the walk lists (ALT+S: in

@@ -12,28 +12,20 @@
 
 #include "app/Unit1.h"
 #include "platform/SimDesktop.h"
+#include "tests/FormHarness.h"
 #include "vcl/Headless.h"
 #include "windowlist/Mark.h"
 
 namespace {
 
+using form_harness::Start;
 using platform::Hwnd;
 using platform::SimDesktop;
 constexpr std::uintptr_t kDelay = vcl::TDesktopRefresh::kTimer;
 constexpr unsigned kDelayMs = vcl::TDesktopRefresh::kDelayMs;
 
-class DesktopWatchTest : public testing::Test {
+class DesktopWatchTest : public form_harness::DesktopTest {
  protected:
-  DesktopWatchTest() { vcl::headless::Attach(&desktop); }
-  ~DesktopWatchTest() override { vcl::headless::Attach(nullptr); }
-
-  std::unique_ptr<TForm1> Start() {
-    auto form = std::make_unique<TForm1>();
-    form->DoCreate();
-    form->DoActivate();  // shown: activated, then painted
-    form->DoPaint();
-    return form;
-  }
   bool Due(TForm1& form) { return desktop.TimerRunning(form.Handle(), kDelay); }
   // Four windows made, and a refresh's reading stopped after its first
   // slice: Delta, Gamma and Beta, from the front. Each call takes 10 ms.
@@ -61,7 +53,6 @@ class DesktopWatchTest : public testing::Test {
     return out;
   }
 
-  SimDesktop desktop;
   Hwnd editor = desktop.CreateWindow("Editor");
   Hwnd mail = desktop.CreateWindow("Mail");
   Hwnd later = desktop.CreateWindow("Later", platform::kQualifyingStyle & ~platform::kWsVisible);

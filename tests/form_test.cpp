@@ -11,50 +11,22 @@
 #include "app/Unit1.h"
 #include "platform/Current.h"
 #include "platform/SimDesktop.h"
+#include "tests/FormHarness.h"
+#include "tests/HotKeyClaims.h"
 #include "vcl/Headless.h"
 #include "windowlist/Mark.h"
 
 namespace {
 
+using form_harness::Close;
+using form_harness::PressHotKey;
+using form_harness::StartPainted;
 using platform::Hwnd;
 using platform::kModAlt;
 using platform::SimDesktop;
 
-class FormTest : public testing::Test {
+class FormTest : public form_harness::DesktopTest {
  protected:
-  FormTest() { vcl::headless::Attach(&desktop); }
-  ~FormTest() override { vcl::headless::Attach(nullptr); }
-
-  std::unique_ptr<TForm1> Start() {
-    auto form = std::make_unique<TForm1>();
-    form->DoCreate();
-    form->DoPaint();  // the first paint when it is shown
-    return form;
-  }
-  void Close(TForm1& form) {
-    vcl::TCloseAction action = vcl::TCloseAction::caFree;
-    form.FormClose(&form, action);
-  }
-  // The WM_HOTKEY the system would send for ALT+vk.
-  void HotKeyMessage(TForm1& form, unsigned vk) {
-    auto owner = desktop.HotKey(kModAlt, vk);
-    ASSERT_TRUE(owner.has_value());
-    ASSERT_EQ(owner->hwnd, form.Handle());
-    form.Perform(platform::kWmHotKey, static_cast<std::uintptr_t>(owner->id));
-  }
-  // The hot keys' timers until they stop: the key is seen up, and the next
-  // press comes after the pause between presses.
-  void Tick(TForm1& form) {
-    for (std::uintptr_t timer : {vcl::THotKeys::kReleaseTimer, vcl::THotKeys::kPaceTimer})
-      while (desktop.TimerRunning(form.Handle(), timer)) form.Perform(platform::kWmTimer, timer);
-  }
-  // Down, the message, up, and the timer sees it up.
-  void PressHotKey(TForm1& form, unsigned vk) {
-    desktop.SetKeyDown(vk, true);
-    HotKeyMessage(form, vk);
-    desktop.SetKeyDown(vk, false);
-    Tick(form);
-  }
   // The rows selected in the list view control, as the user sees them.
   std::vector<std::string> Selected(TForm1& form) {
     const auto& shown = vcl::headless::ListView(form.lv1);
@@ -70,14 +42,13 @@ class FormTest : public testing::Test {
     for (const char* c : captions) form.lv1.Items.SetSelected(*form.lv1.Items.Find(c), true);
   }
 
-  SimDesktop desktop;
   Hwnd editor = desktop.CreateWindow("Editor");
   Hwnd mail = desktop.CreateWindow("Mail");
   Hwnd browser = desktop.CreateWindow("Browser");
 };
 
 TEST_F(FormTest, CreateClaimsTheThreeAtomsAndHotKeysAndCloseReleasesThem) {
-  auto form = Start();
+  auto form = StartPainted();
   const std::pair<const char*, unsigned> keys[] = {{"MyHotkey1", 'X'}, {"MyHotkey2", 'S'}, {"MyHotkey3", 'D'}};
   for (auto [atom, vk] : keys) {
     EXPECT_EQ(desktop.AtomRefs(atom), 1) << atom;
@@ -95,10 +66,10 @@ TEST_F(FormTest, CreateClaimsTheThreeAtomsAndHotKeysAndCloseReleasesThem) {
 // its atom references stay. The next copy uses the atoms and holds the keys,
 // but the references are not its own to delete.
 TEST_F(FormTest, AtomsLeftByAKilledCopyStayWhenTheNextCopyCloses) {
-  auto killed = Start();
+  auto killed = StartPainted();
   desktop.DestroyWindow(killed->Handle());
   EXPECT_EQ(desktop.HotKeyCount(), 0u);
-  auto next = Start();
+  auto next = StartPainted();
   EXPECT_TRUE(vcl::headless::Notices().empty());
   for (unsigned vk : {'X', 'S', 'D'}) EXPECT_EQ(desktop.HotKey(kModAlt, vk)->hwnd, next->Handle());
   Close(*next);
@@ -108,8 +79,8 @@ TEST_F(FormTest, AtomsLeftByAKilledCopyStayWhenTheNextCopyCloses) {
 
 // The second copy's keys work as soon as the first copy has closed.
 TEST_F(FormTest, ASecondCopyTakesTheKeysOverWhenTheFirstCloses) {
-  auto first = Start();
-  auto second = Start();
+  auto first = StartPainted();
+  auto second = StartPainted();
   EXPECT_EQ(desktop.HotKey(kModAlt, 'X')->hwnd, first->Handle());
   Close(*first);
   ASSERT_TRUE(desktop.TimerRunning(second->Handle(), vcl::THotKeys::kTakeOverTimer));
@@ -121,7 +92,7 @@ TEST_F(FormTest, ASecondCopyTakesTheKeysOverWhenTheFirstCloses) {
     EXPECT_EQ(desktop.HotKey(kModAlt, vk)->id, *desktop.AtomValue(atom)) << atom;
   }
   desktop.SetForeground(editor);
-  PressHotKey(*second, 'S');
+  PressHotKey(desktop, *second, 'S');
   EXPECT_EQ(Selected(*second), (std::vector<std::string>{"Editor"}));
   Close(*second);
   for (auto [atom, vk] : keys) EXPECT_EQ(desktop.AtomRefs(atom), 0) << atom;
@@ -129,95 +100,25 @@ TEST_F(FormTest, ASecondCopyTakesTheKeysOverWhenTheFirstCloses) {
 
 // What a copy gets at start-up, what it tells the user, and what is left
 // when it closes. Keys are X, S, D in that order.
-struct ClaimCase {
-  const char* name;
-  enum Setup { kFree, kOtherProgramHoldsS, kSecondCopy, kOnlyTheFirstAtom, kNoRepeatRefused } setup;
-  bool ours[3];              // the key is this copy's
-  const wchar_t* reason[3];  // a word of the notice's line for the key; nullptr: no line
-  int refs_after_close[3];
-};
-
-const wchar_t kCopy[] = L"另一个 Orvexa";
-const wchar_t kProgram[] = L"其他程序";
-const wchar_t kAtom[] = L"原子";
-
-const ClaimCase kClaimCases[] = {
-    {"all three free", ClaimCase::kFree, {true, true, true}, {}, {0, 0, 0}},
-    {"another program holds ALT+S", ClaimCase::kOtherProgramHoldsS, {true, false, true},
-     {nullptr, kProgram, nullptr}, {0, 0, 0}},
-    {"a second copy", ClaimCase::kSecondCopy, {false, false, false}, {kCopy, kCopy, kCopy}, {1, 1, 1}},
-    {"no atom could be added for ALT+S and ALT+D", ClaimCase::kOnlyTheFirstAtom, {true, false, false},
-     {nullptr, kAtom, kAtom}, {1, 0, 0}},
-    {"a system without MOD_NOREPEAT", ClaimCase::kNoRepeatRefused, {true, true, true}, {}, {0, 0, 0}},
-};
-
-// The notice's line for the key named, or "" when it has none.
-std::wstring NoticeLine(const std::wstring& notice, const wchar_t* key) {
-  std::size_t at = notice.find(key);
-  if (at == std::wstring::npos) return {};
-  std::size_t end = notice.find(L'\n', at);
-  return notice.substr(at, end == std::wstring::npos ? end : end - at);
-}
-
 TEST_F(FormTest, EachKeyThatDoesNotRegisterIsToldOnceWithItsReason) {
-  const unsigned vks[3] = {'X', 'S', 'D'};
-  const wchar_t* names[3] = {L"ALT+X", L"ALT+S", L"ALT+D"};
-  const char* atoms[3] = {"MyHotkey1", "MyHotkey2", "MyHotkey3"};
-  for (const ClaimCase& c : kClaimCases) {
-    SCOPED_TRACE(c.name);
-    SimDesktop d;
-    vcl::headless::Attach(&d);
-    Hwnd other = d.CreateWindow("Other");
-    std::unique_ptr<TForm1> first;
-    if (c.setup == ClaimCase::kOtherProgramHoldsS) { ASSERT_TRUE(d.RegisterHotKey(other, 7, kModAlt, 'S')); }
-    if (c.setup == ClaimCase::kSecondCopy) first = Start();
-    if (c.setup == ClaimCase::kOnlyTheFirstAtom) {
-      d.GlobalAddAtomA("MyHotkey1");  // left by a killed copy
-      d.Fail(platform::SimCall::GlobalAddAtom);
-    }
-    d.RefuseNoRepeat(c.setup == ClaimCase::kNoRepeatRefused);
-    vcl::headless::Attach(&d);  // the notices of this copy only
-
-    auto form = Start();
-    const auto& notices = vcl::headless::Notices();
-    bool all = c.ours[0] && c.ours[1] && c.ours[2];
-    ASSERT_EQ(notices.size(), all ? 0u : 1u);
-    std::wstring notice = all ? L"" : notices[0];
-    if (!all) { EXPECT_NE(notice.find(L"热键冲突"), std::wstring::npos); }
-    std::size_t ours = 0;
-    for (int k = 0; k < 3; ++k) {
-      SCOPED_TRACE(atoms[k]);
-      auto owner = d.HotKey(kModAlt, vks[k]);
-      EXPECT_EQ(owner && owner->hwnd == form->Handle(), c.ours[k]);
-      if (c.ours[k]) {
-        EXPECT_NE(owner->id, 0);
-        EXPECT_EQ(owner->no_repeat, c.setup != ClaimCase::kNoRepeatRefused);
-      }
-      ours += c.ours[k];
-      std::wstring line = NoticeLine(notice, names[k]);
-      if (c.reason[k]) {
-        EXPECT_NE(line.find(c.reason[k]), std::wstring::npos);
-      } else {
-        EXPECT_TRUE(line.empty());
-      }
-    }
-    // Id 0 is never registered: one press would fire every key that has it.
-    std::size_t others = (first ? 3 : 0) + (c.setup == ClaimCase::kOtherProgramHoldsS ? 1 : 0);
-    EXPECT_EQ(d.HotKeyCount(), ours + others);
-    form->lv1.Items.SetSelected(*form->lv1.Items.Find("Other"), true);
-    form->Perform(platform::kWmHotKey, 0);
-    EXPECT_TRUE(d.IsVisible(other));
-
-    Close(*form);
-    d.Fail(platform::SimCall::GlobalAddAtom, false);
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(d.AtomRefs(atoms[k]), c.refs_after_close[k]) << atoms[k];
-    if (c.setup == ClaimCase::kOtherProgramHoldsS) { EXPECT_EQ(d.HotKey(kModAlt, 'S')->hwnd, other); }
-    if (first) {
-      for (unsigned vk : vks) EXPECT_EQ(d.HotKey(kModAlt, vk)->hwnd, first->Handle());
-      Close(*first);
-      for (const char* atom : atoms) EXPECT_EQ(d.AtomRefs(atom), 0) << atom;
-    }
-  }
+  hotkey_claims::Subject<TForm1> orvexa{
+      {'X', 'S', 'D'},
+      {"MyHotkey1", "MyHotkey2", "MyHotkey3"},
+      {L"ALT+X（隐藏/显示）", L"ALT+S（选择当前窗口）", L"ALT+D（取消选择）"},
+      L"Orvexa",
+      L"TForm1",
+      L"Orvexa窗口隐藏工具",
+      [] { return StartPainted(); },
+      [](TForm1& form) { Close(form); },
+      // Id 0 is never registered: one press would fire every key that has it.
+      [](SimDesktop& d, TForm1& form, Hwnd) {
+        Hwnd shown = d.CreateWindow("Shown");
+        vcl::headless::Click(form.btn4);
+        form.lv1.Items.SetSelected(*form.lv1.Items.Find("Shown"), true);
+        form.Perform(platform::kWmHotKey, 0);
+        EXPECT_TRUE(d.IsVisible(shown));
+      }};
+  hotkey_claims::CheckEveryCase(orvexa);
   vcl::headless::Attach(&desktop);
 }
 
@@ -237,7 +138,7 @@ TEST_F(FormTest, EveryWayOutReleasesOnce) {
   };
   for (const auto& [name, exits] : cases) {
     SCOPED_TRACE(name);
-    auto form = Start();
+    auto form = StartPainted();
     std::unique_ptr<TForm1> next;
     for (Exit exit : exits) {
       if (exit == kClose) { EXPECT_EQ(form->DoClose(), vcl::TCloseAction::caFree); }
@@ -250,7 +151,7 @@ TEST_F(FormTest, EveryWayOutReleasesOnce) {
       if (!next) {
         for (const char* atom : {"MyHotkey1", "MyHotkey2", "MyHotkey3"}) EXPECT_EQ(desktop.AtomRefs(atom), 0);
         EXPECT_EQ(desktop.HotKeyCount(), 0u);
-        next = Start();
+        next = StartPainted();
       }
     }
     EXPECT_EQ(desktop.HotKeyCount(), 3u);
@@ -260,25 +161,25 @@ TEST_F(FormTest, EveryWayOutReleasesOnce) {
 }
 
 TEST_F(FormTest, HotKeysClickTheirButtonsWithoutTakingTheForeground) {
-  auto form = Start();
+  auto form = StartPainted();
   desktop.SetForeground(editor);
-  PressHotKey(*form, 'S');
+  PressHotKey(desktop, *form, 'S');
   EXPECT_EQ(Selected(*form), (std::vector<std::string>{"Editor"}));
   desktop.SetForeground(browser);
-  PressHotKey(*form, 'S');  // added to the selection
+  PressHotKey(desktop, *form, 'S');  // added to the selection
   EXPECT_EQ(Selected(*form), (std::vector<std::string>{"Browser", "Editor"}));
   EXPECT_EQ(desktop.GetForegroundWindow(), browser);
 
-  PressHotKey(*form, 'X');
+  PressHotKey(desktop, *form, 'X');
   EXPECT_FALSE(desktop.IsVisible(editor));
   EXPECT_FALSE(desktop.IsVisible(browser));
   EXPECT_EQ(form->btn3.Tag, 1);
-  PressHotKey(*form, 'X');
+  PressHotKey(desktop, *form, 'X');
   EXPECT_TRUE(desktop.IsVisible(editor));
   EXPECT_EQ(form->btn3.Tag, 0);
 
-  PressHotKey(*form, 'X');
-  PressHotKey(*form, 'D');
+  PressHotKey(desktop, *form, 'X');
+  PressHotKey(desktop, *form, 'D');
   EXPECT_TRUE(desktop.IsVisible(editor));
   EXPECT_TRUE(desktop.IsVisible(browser));
   EXPECT_TRUE(Selected(*form).empty());
@@ -326,7 +227,7 @@ TEST_F(FormTest, ToggleAndReleaseFollowTheStateTable) {
     SCOPED_TRACE(name);
     desktop.ShowWindow(editor, platform::kSwShow);
     desktop.ShowWindow(mail, platform::kSwShow);
-    auto form = Start();
+    auto form = StartPainted();
     for (std::size_t i = 0; i < steps.size(); ++i) {
       Perform(*form, desktop, mail, steps[i]);
       EXPECT_EQ(form->btn3.Tag, steps[i].tag) << "step " << i;
@@ -341,7 +242,7 @@ TEST_F(FormTest, ToggleAndReleaseFollowTheStateTable) {
 TEST_F(FormTest, AHungApplicationNeverBlocksHideOrShow) {
   platform::ThreadId frozen = desktop.NewThread();
   Hwnd hung = desktop.CreateWindow("Frozen", platform::kQualifyingStyle, frozen);
-  auto form = Start();
+  auto form = StartPainted();
   Select(*form, {"Frozen", "Editor"});
   desktop.SetHung(frozen, true);
   form->btn3.Click();  // a direct ShowWindow would never return
@@ -356,7 +257,7 @@ TEST_F(FormTest, AHungApplicationNeverBlocksHideOrShow) {
 }
 
 TEST_F(FormTest, PaintRefreshesAndButtonsRebuildAndSelect) {
-  auto form = Start();
+  auto form = StartPainted();
   const auto& shown = vcl::headless::ListView(form->lv1);
   EXPECT_EQ(shown.count, 3u);
   int writes = shown.writes;
@@ -395,7 +296,7 @@ TEST_F(FormTest, PaintRefreshesAndButtonsRebuildAndSelect) {
 // A closed window's row stays, drawn closed and not grey, selected or not,
 // until a new window of its title takes the row over.
 TEST_F(FormTest, AClosedWindowsRowIsDrawnClosedUntilAWindowTakesItAgain) {
-  auto form = Start();
+  auto form = StartPainted();
   const auto& shown = vcl::headless::ListView(form->lv1);
   Select(*form, {"Mail", "Editor"});
   form->btn3.Click();  // both hidden, grey
@@ -431,7 +332,7 @@ TEST_F(FormTest, AClosedWindowsRowIsDrawnClosedUntilAWindowTakesItAgain) {
 // its atom while it is there and none after, however often the window is
 // hidden and shown, and it goes with the window.
 TEST_F(FormTest, TheMarkLeavesNothingBehind) {
-  auto form = Start();
+  auto form = StartPainted();
   Select(*form, {"Mail"});
   const std::vector<std::string> none, mark{windowlist::kHiddenMark};
   for (int round = 0; round < 200; ++round) {
@@ -455,7 +356,7 @@ TEST_F(FormTest, TheMarkLeavesNothingBehind) {
 }
 
 TEST_F(FormTest, TheUsersClicksSelectTheRowsTheButtonsActOn) {
-  auto form = Start();
+  auto form = StartPainted();
   vcl::headless::ClickItem(form->lv1, IndexOf(*form, "Editor"));
   vcl::headless::ClickItem(form->lv1, IndexOf(*form, "Mail"), true);
   EXPECT_EQ(vcl::headless::Focus(), form->lv1.Handle());
@@ -486,7 +387,7 @@ TEST_F(FormTest, AStepThatFailsMidWalkLeavesTheListViewUpdating) {
       {"paint", &TForm1::FormPaint}};
   for (auto [name, step] : steps) {
     SCOPED_TRACE(name);
-    auto form = Start();
+    auto form = StartPainted();
     desktop.SetForeground(mail);
     desktop.Fail(platform::SimCall::GetWindowText, true, platform::SimFailure::kThrows);
     EXPECT_THROW((form.get()->*step)(form.get()), platform::SimFault);
@@ -549,7 +450,7 @@ TEST_F(FormTest, AWindowThatCannotBeMadeIsShownOnceAndLeavesNothing) {
       EXPECT_NE(std::string(title, desktop.GetWindowTextA(h, title, sizeof title)), "Orvexa");
     EXPECT_EQ(desktop.HotKeyCount(), 0u);
     for (const char* atom : {"MyHotkey1", "MyHotkey2", "MyHotkey3"}) EXPECT_EQ(desktop.AtomRefs(atom), 0);
-    auto next = Start();
+    auto next = StartPainted();
     EXPECT_EQ(desktop.HotKeyCount(), 3u);
     EXPECT_NE(next->lv1.Handle(), 0u);
     Close(*next);
@@ -588,7 +489,7 @@ TEST_F(FormTest, ARunEndedByAnExceptionReleasesTheHotKeysWhileTheWindowSystemLiv
 
 TEST_F(FormTest, TheProgramIsNeverOneOfItsOwnRows) {
   vcl::Application.Title = kApplicationTitle;
-  auto form = Start();
+  auto form = StartPainted();
   vcl::Application.MainForm = form.get();
   Hwnd app = vcl::Application.Handle();
   EXPECT_NE(app, 0u);

@@ -9,12 +9,16 @@
 #include <vector>
 
 #include "platform/SimDesktop.h"
+#include "tests/FormHarness.h"
+#include "tests/HotKeyClaims.h"
 #include "vcl/Forms.h"
 #include "vcl/Headless.h"
 #include "vcl/HotKeys.h"
 
 namespace {
 
+using form_harness::HotKeyMessage;
+using form_harness::Tick;
 using platform::Hwnd;
 using platform::kModAlt;
 using platform::kVkMenu;
@@ -44,25 +48,12 @@ class TKeysForm : public vcl::TForm {
   const wchar_t* ClassName() const override { return L"TKeysForm"; }
 };
 
-class HotKeysTest : public testing::Test {
+class HotKeysTest : public form_harness::DesktopTest {
  protected:
-  HotKeysTest() { vcl::headless::Attach(&desktop); }
-  ~HotKeysTest() override { vcl::headless::Attach(nullptr); }
-
   std::unique_ptr<TKeysForm> Start() {
     auto form = std::make_unique<TKeysForm>();
     form->HotKeys.Claim();
     return form;
-  }
-  // The WM_HOTKEY the system posted for ALT+vk, read now.
-  void Deliver(TKeysForm& form, unsigned vk) {
-    auto owner = desktop.HotKey(kModAlt, vk);
-    ASSERT_TRUE(owner.has_value());
-    ASSERT_EQ(owner->hwnd, form.Handle());
-    form.Perform(platform::kWmHotKey, static_cast<std::uintptr_t>(owner->id));
-  }
-  void Tick(TKeysForm& form, std::uintptr_t timer) {
-    if (desktop.TimerRunning(form.Handle(), timer)) form.Perform(platform::kWmTimer, timer);
   }
   // Another copy: its form's window, holding both keys (or ALT+A only, when
   // another program had ALT+B first) under the same atoms.
@@ -84,7 +75,6 @@ class HotKeysTest : public testing::Test {
     return owner && owner->hwnd == form.Handle();
   }
 
-  SimDesktop desktop;
   Hwnd editor = desktop.CreateWindow("Editor");
 };
 
@@ -122,13 +112,13 @@ TEST_F(HotKeysTest, EveryDistinctPressActsAndAHeldKeyActsOnce) {
       switch (*step) {
         case 'v': desktop.SetKeyDown('A', true); break;
         case '^': desktop.SetKeyDown('A', false); break;
-        case 'h': Deliver(*form, 'A'); break;
-        case 't': Tick(*form, THotKeys::kReleaseTimer); break;
+        case 'h': HotKeyMessage(desktop, *form, 'A'); break;
+        case 't': Tick(desktop, *form, THotKeys::kReleaseTimer); break;
         case '.': desktop.Elapse(300); break;
       }
     }
     desktop.SetKeyDown(kVkMenu, false);
-    while (desktop.TimerRunning(form->Handle(), THotKeys::kPaceTimer)) Tick(*form, THotKeys::kPaceTimer);
+    while (desktop.TimerRunning(form->Handle(), THotKeys::kPaceTimer)) Tick(desktop, *form, THotKeys::kPaceTimer);
     EXPECT_EQ(form->a_clicks, c.clicks);
     EXPECT_EQ(form->b_clicks, 0);
     EXPECT_FALSE(desktop.TimerRunning(form->Handle(), THotKeys::kReleaseTimer));  // nothing held
@@ -144,19 +134,19 @@ TEST_F(HotKeysTest, PressesRightAfterAnotherActInTurn) {
   std::string order;
   form->a.OnClick = [&](vcl::TObject*) { order += 'a'; };
   form->b.OnClick = [&](vcl::TObject*) { order += 'b'; };
-  for (unsigned vk : {'A', 'B', 'A'}) Deliver(*form, vk);  // keys up: three presses
+  for (unsigned vk : {'A', 'B', 'A'}) HotKeyMessage(desktop, *form, vk);  // keys up: three presses
   EXPECT_EQ(order, "a");
-  Tick(*form, THotKeys::kPaceTimer);
+  Tick(desktop, *form, THotKeys::kPaceTimer);
   EXPECT_EQ(order, "ab");
-  Tick(*form, THotKeys::kPaceTimer);
+  Tick(desktop, *form, THotKeys::kPaceTimer);
   EXPECT_EQ(order, "aba");
-  Tick(*form, THotKeys::kPaceTimer);  // none left: the timer stops
+  Tick(desktop, *form, THotKeys::kPaceTimer);  // none left: the timer stops
   EXPECT_FALSE(desktop.TimerRunning(form->Handle(), THotKeys::kPaceTimer));
-  Deliver(*form, 'B');  // later: at once
+  HotKeyMessage(desktop, *form, 'B');  // later: at once
   EXPECT_EQ(order, "abab");
-  Deliver(*form, 'A');
+  HotKeyMessage(desktop, *form, 'A');
   form->HotKeys.Release();  // a press still waiting goes with the keys
-  Tick(*form, THotKeys::kPaceTimer);
+  Tick(desktop, *form, THotKeys::kPaceTimer);
   EXPECT_EQ(order, "abab");
 }
 
@@ -164,15 +154,15 @@ TEST_F(HotKeysTest, AHeldKeyHoldsBackOnlyItself) {
   auto form = Start();
   desktop.SetKeyDown(kVkMenu, true);
   desktop.SetKeyDown('A', true);
-  Deliver(*form, 'A');
-  Tick(*form, THotKeys::kReleaseTimer);
+  HotKeyMessage(desktop, *form, 'A');
+  Tick(desktop, *form, THotKeys::kReleaseTimer);
   desktop.SetKeyDown('B', true);
-  Deliver(*form, 'B');
+  HotKeyMessage(desktop, *form, 'B');
   desktop.SetKeyDown('B', false);
-  Tick(*form, THotKeys::kPaceTimer);
+  Tick(desktop, *form, THotKeys::kPaceTimer);
   desktop.Elapse(300);  // the keyboard's repeat delay
-  Deliver(*form, 'A');  // still held: a repeat
-  Tick(*form, THotKeys::kPaceTimer);
+  HotKeyMessage(desktop, *form, 'A');  // still held: a repeat
+  Tick(desktop, *form, THotKeys::kPaceTimer);
   EXPECT_EQ(form->a_clicks, 1);
   EXPECT_EQ(form->b_clicks, 1);
   EXPECT_TRUE(desktop.TimerRunning(form->Handle(), THotKeys::kReleaseTimer));
@@ -226,9 +216,9 @@ TEST_F(HotKeysTest, ALoneAltStillArmsTheMenuAndARepeatSendsNothing) {
   auto form = Start();
   desktop.SetKeyDown(kVkMenu, true);
   desktop.SetKeyDown('A', true);
-  Deliver(*form, 'A');
+  HotKeyMessage(desktop, *form, 'A');
   desktop.Elapse(300);  // the keyboard's repeat delay
-  Deliver(*form, 'A');  // a repeat: not acted on, nothing sent
+  HotKeyMessage(desktop, *form, 'A');  // a repeat: not acted on, nothing sent
   desktop.SetKeyDown('A', false);
   desktop.SetKeyDown(kVkMenu, false);
   std::vector<SimKey> keys = desktop.KeysReceived(editor);
@@ -248,18 +238,18 @@ TEST_F(HotKeysTest, KeysHeldByAnotherCopyAreTakenOverOnceItCloses) {
   EXPECT_NE(notice.find(L"自动接管"), std::wstring::npos);
   EXPECT_EQ(desktop.AtomRefs("TestKeyA"), 1);  // found, no reference added
   EXPECT_TRUE(desktop.TimerRunning(form->Handle(), THotKeys::kTakeOverTimer));
-  Tick(*form, THotKeys::kTakeOverTimer);  // still running: nothing changes
+  Tick(desktop, *form, THotKeys::kTakeOverTimer);  // still running: nothing changes
   EXPECT_FALSE(Holds(*form, 'A'));
 
   CloseOtherCopy(other);
-  Tick(*form, THotKeys::kTakeOverTimer);  // within a second
+  Tick(desktop, *form, THotKeys::kTakeOverTimer);  // within a second
   EXPECT_TRUE(Holds(*form, 'A'));
   EXPECT_TRUE(Holds(*form, 'B'));
   EXPECT_EQ(desktop.HotKey(kModAlt, 'A')->id, *desktop.AtomValue("TestKeyA"));
   EXPECT_EQ(form->HotKeys.Fault(0), vcl::THotKeyFault::hfNone);
   EXPECT_FALSE(desktop.TimerRunning(form->Handle(), THotKeys::kTakeOverTimer));
   desktop.SetKeyDown('A', true);
-  Deliver(*form, 'A');
+  HotKeyMessage(desktop, *form, 'A');
   EXPECT_EQ(form->a_clicks, 1);
   EXPECT_EQ(vcl::headless::Notices().size(), 1u);  // told once, at the start
   EXPECT_TRUE(vcl::headless::OpenNotices().empty());  // and no longer told
@@ -298,7 +288,7 @@ TEST_F(HotKeysTest, TheOpenNoticeFollowsTheKeysTakenOver) {
     if (c.dismissed) vcl::headless::DismissNotices();
 
     CloseOtherCopy(other);
-    for (int tick = 0; tick < 3; ++tick) Tick(*form, THotKeys::kTakeOverTimer);  // the first takes over
+    for (int tick = 0; tick < 3; ++tick) Tick(desktop, *form, THotKeys::kTakeOverTimer);  // the first takes over
     EXPECT_TRUE(Holds(*form, 'A'));
     EXPECT_EQ(Holds(*form, 'B'), !c.program_holds_b);
     EXPECT_EQ(vcl::headless::Notices().size(), c.shown_after);
@@ -311,8 +301,8 @@ TEST_F(HotKeysTest, TheOpenNoticeFollowsTheKeysTakenOver) {
 
     if (c.program_holds_b) {
       desktop.UnregisterHotKey(program, 7);
-      Tick(*form, THotKeys::kTakeOverTimer);
-      Tick(*form, THotKeys::kTakeOverTimer);
+      Tick(desktop, *form, THotKeys::kTakeOverTimer);
+      Tick(desktop, *form, THotKeys::kTakeOverTimer);
       EXPECT_TRUE(Holds(*form, 'B'));
       EXPECT_TRUE(vcl::headless::OpenNotices().empty());
       EXPECT_EQ(vcl::headless::Notices().size(), c.shown_after);
@@ -324,47 +314,22 @@ TEST_F(HotKeysTest, TheOpenNoticeFollowsTheKeysTakenOver) {
 
 // Who holds a key and which atoms were there before decide the notice and
 // what is left after the close: only references this copy added go.
-struct ClaimCase {
-  const char* name;
-  bool atoms_before;         // "TestKeyA" and "TestKeyB" exist, e.g. left by a copy that died
-  bool copy_window;          // another copy's form is there
-  bool program_holds_a;      // another program holds ALT+A
-  const wchar_t* reason_a;   // nullptr: ALT+A works and has no line
-  int refs_after_close;      // of "TestKeyA"
-};
-
 TEST_F(HotKeysTest, TheNoticeNamesWhoHoldsAKeyAndOnlyAddedAtomsAreDeleted) {
-  const ClaimCase cases[] = {
-      {"all free", false, false, false, nullptr, 0},
-      {"atoms left by a copy that died", true, false, false, nullptr, 1},
-      {"a dead copy's atoms, another program holds the key", true, false, true, L"已被其他程序占用", 1},
-      {"another program holds the key", false, false, true, L"已被其他程序占用", 0},
-      {"another copy runs and the key is taken", false, true, true, L"已被另一个 Tester 占用", 0},
-  };
-  for (const ClaimCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    SimDesktop d;
-    vcl::headless::Attach(&d);
-    if (c.atoms_before)
-      for (const char* atom : {"TestKeyA", "TestKeyB"}) d.GlobalAddAtomA(atom);
-    Hwnd other = d.CreateWindow("Other");
-    if (c.copy_window) d.SetClass(other, L"TKeysForm", L"测试窗口");
-    if (c.program_holds_a) { ASSERT_TRUE(d.RegisterHotKey(other, 7, kModAlt, 'A')); }
-    auto form = std::make_unique<TKeysForm>();
-    form->HotKeys.Claim();
-    std::wstring notice = vcl::headless::Notices().empty() ? L"" : vcl::headless::Notices()[0];
-    if (c.reason_a) {
-      EXPECT_NE(notice.find(std::wstring(L"ALT+A（甲）：") + c.reason_a), std::wstring::npos) << notice;
-      EXPECT_EQ(notice.find(L"ALT+B"), std::wstring::npos);
-    } else {
-      EXPECT_TRUE(vcl::headless::Notices().empty());
-    }
-    EXPECT_TRUE(d.HotKey(kModAlt, 'B') && d.HotKey(kModAlt, 'B')->hwnd == form->Handle());
-    form->HotKeys.Release();
-    EXPECT_EQ(d.AtomRefs("TestKeyA"), c.refs_after_close);
-    EXPECT_EQ(d.AtomRefs("TestKeyB"), c.atoms_before ? 1 : 0);
-    if (c.program_holds_a) { EXPECT_EQ(d.HotKey(kModAlt, 'A')->hwnd, other); }
-  }
+  hotkey_claims::Subject<TKeysForm> tester{
+      {'A', 'B'},
+      {"TestKeyA", "TestKeyB"},
+      {L"ALT+A（甲）", L"ALT+B（乙）"},
+      L"Tester",
+      L"TKeysForm",
+      L"测试窗口",
+      [this] { return Start(); },
+      [](TKeysForm& form) { form.HotKeys.Release(); },
+      // Id 0 is never registered: one press would fire every key that has it.
+      [](SimDesktop&, TKeysForm& form, Hwnd) {
+        form.Perform(platform::kWmHotKey, 0);
+        EXPECT_EQ(form.a_clicks + form.b_clicks, 0);
+      }};
+  hotkey_claims::CheckEveryCase(tester);
   vcl::headless::Attach(&desktop);
 }
 

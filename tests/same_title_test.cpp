@@ -15,6 +15,7 @@
 
 #include "app/Unit1.h"
 #include "platform/SimDesktop.h"
+#include "tests/FormHarness.h"
 #include "vcl/Headless.h"
 
 namespace {
@@ -342,19 +343,13 @@ class SameTitleTest : public testing::Test {
   // A copy of the program; the first paint lists nothing of a fresh desktop.
   void Start() {
     vcl::headless::Attach(desktop.get());
-    form = std::make_unique<TForm1>();
-    form->DoCreate();
-    form->DoPaint();
+    form = form_harness::StartPainted();
   }
 
+  // Read once the key is up again.
   void PressHotKey(unsigned vk) {
-    auto owner = desktop->HotKey(platform::kModAlt, vk);
-    ASSERT_TRUE(owner && owner->hwnd == form->Handle());
-    form->Perform(platform::kWmHotKey, static_cast<std::uintptr_t>(owner->id));
-    // the key is up again by the time the form's timer looks
-    // and the next press comes after the pause between presses
-    for (std::uintptr_t timer : {vcl::THotKeys::kReleaseTimer, vcl::THotKeys::kPaceTimer})
-      while (desktop->TimerRunning(form->Handle(), timer)) form->Perform(platform::kWmTimer, timer);
+    form_harness::HotKeyMessage(*desktop, *form, vk);
+    form_harness::TickHotKeys(*desktop, *form);
   }
   void SelectRow(const std::string& caption, bool selected) {
     auto& items = form->lv1.Items;
@@ -369,8 +364,7 @@ class SameTitleTest : public testing::Test {
     ADD_FAILURE() << "no row holds " << NameOf(hwnd);
   }
   void Quit() {
-    vcl::TCloseAction action = vcl::TCloseAction::caFree;
-    form->FormClose(form.get(), action);
+    form_harness::Close(*form);
     form.reset();
   }
 

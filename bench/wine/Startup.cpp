@@ -64,12 +64,10 @@ bool Close(const PROCESS_INFORMATION& pi, HWND form) {
 }  // namespace
 
 bool TimeStart(const Starter& program, StartTimes& times) {
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
   std::string cmd = "\"" + program.exe + "\"";
   double start = NowMs();
-  if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+  if (!w32test::StartProcess(cmd, &pi)) return false;
   HWND form = nullptr;
   bool ok = Poll(start, [&] { return (form = VisibleWindow(pi.dwProcessId, program.window_class)) != nullptr; });
   times.visible = NowMs() - start;

@@ -13,7 +13,7 @@
 //   in it that no event tells of under Wine 8: the answers, the share of one core, and whether
 //   the list ends up current.
 //   wine_bench.exe [--shot-flag FLAG] [--windows N] [--reps N] [--starts N] EMPTY_EXE ORVEXA_EXE
-//   wine_bench.exe --targets N READY_EVENT QUIT_EVENT      (child, see below)
+//   wine_bench.exe --targets N --ready READY_EVENT --quit QUIT_EVENT      (child, see below)
 // Prints a table, goal lines and figure lines (Timing.h), then "1 passed, 0 failed" when
 // every measurement ran (a missed goal is no failure).
 //
@@ -30,7 +30,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <string>
 #include <utility>
@@ -38,6 +37,7 @@
 
 #include "Startup.h"
 #include "Timing.h"
+#include "vcl/win32/WatchedEvents.h"
 #include "w32test/Orvexa.h"
 #include "w32test/W32Test.h"
 
@@ -217,13 +217,9 @@ struct Targets {
     quit = CreateEventA(nullptr, TRUE, FALSE, (base + "Quit").c_str());
     storm = CreateEventA(nullptr, TRUE, FALSE, (base + "ReadyStorm").c_str());
     rename = CreateEventA(nullptr, TRUE, FALSE, (base + "ReadyRename").c_str());
-    char self[MAX_PATH];
-    GetModuleFileNameA(nullptr, self, MAX_PATH);
-    std::string cmd = "\"" + std::string(self) + "\" --targets " + std::to_string(count) + " " + base + "Ready " +
-                      base + "Quit";
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    if (!CreateProcessA(self, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+    if (!w32test::StartSelf("--targets " + std::to_string(count) + " --ready " + base + "Ready --quit " + base + "Quit",
+                            &pi))
+      return false;
     HANDLE both[2] = {ready, pi.hProcess};
     return WaitForMultipleObjects(2, both, FALSE, 600000) == WAIT_OBJECT_0;
   }
@@ -592,13 +588,9 @@ Spell Watch(Program& p, double ms, bool count_rows = false) {
 // the program's answer time and its share of one core, against a quiet spell.
 void TimeStorm(Program& p, Targets& targets, double refresh_ms) {
   Section("storm");
-  const DWORD ranges[3][2] = {{EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND},
-                              {EVENT_OBJECT_CREATE, EVENT_OBJECT_HIDE},
-                              {EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE}};
-  HWINEVENTHOOK hooks[3];
-  for (int i = 0; i < 3; ++i)
-    hooks[i] = SetWinEventHook(ranges[i][0], ranges[i][1], nullptr, CountEvent, 0, 0,
-                               WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
+  std::vector<HWINEVENTHOOK> hooks;
+  for (auto [first, last] : vcl::win32::kWatchedEvents)
+    hooks.push_back(SetWinEventHook(first, last, nullptr, CountEvent, 0, 0, vcl::win32::kWatchedEventFlags));
   Spell quiet = Watch(p, 3000);
   SetEvent(targets.storm);
   Spell storm = Watch(p, 6000);
@@ -702,19 +694,16 @@ void TimePaintStorm(Program& p, int windows) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 5 && std::strcmp(argv[1], "--targets") == 0) return TargetsMain(std::atoi(argv[2]), argv[3], argv[4]);
-  std::string shot_flag;
-  std::vector<std::string> exes;
-  int windows = 1000, reps = 15, starts = 10;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    bool value = i + 1 < argc;
-    if (a == "--shot-flag" && value) shot_flag = argv[++i];
-    else if (a == "--windows" && value) windows = std::atoi(argv[++i]);
-    else if (a == "--reps" && value) reps = std::atoi(argv[++i]);
-    else if (a == "--starts" && value) starts = std::atoi(argv[++i]);
-    else exes.push_back(a);
+  const w32test::Args args =
+      w32test::ParseArgs(argc, argv, {"--targets", "--ready", "--quit", "--windows", "--reps", "--starts"});
+  if (args.values.count("--targets")) {
+    return TargetsMain(args.Number("--targets", 0), args.values.at("--ready").c_str(),
+                       args.values.at("--quit").c_str());
   }
+  const std::string shot_flag = args.shot_flag;
+  const std::vector<std::string>& exes = args.programs;
+  const int windows = args.Number("--windows", 1000), reps = args.Number("--reps", 15),
+            starts = args.Number("--starts", 10);
   if (!CHECK_MSG(exes.size() == 2, "usage: wine_bench.exe [options] EMPTY_EXE ORVEXA_EXE")) return w32test::Report();
   TimeStartUp(exes[0], exes[1], starts);
 

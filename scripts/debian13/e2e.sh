@@ -7,6 +7,7 @@ set -euo pipefail
 . "$(dirname "$0")/common.sh"
 cd "$D13_TREE"
 tree=$PWD
+. scripts/ctest-summary.sh
 
 builds=(build/mingw64)
 [ "$(scripts/e2e-build-dir.sh)" = build/mingw32 ] && builds+=(build/mingw32)
@@ -23,9 +24,8 @@ for build in "${builds[@]}"; do
   d13_run ORVEXA_WINE_ARCH=$arch ORVEXA_SHOTS="$tree/$build/screenshots-debian13" \
     ctest --test-dir "$tree/$build" --output-on-failure | tee "$out" || rc=1
   # ctest's own summary, in the words of the test programs' last line
-  if summary=$(grep -oE '[0-9]+ tests failed out of [0-9]+' "$out"); then
-    read -r failed _ _ _ _ total <<< "$summary"
-    echo "$build under $wine: $((total - failed)) passed, $failed failed"
+  if ctest_summary "$out"; then
+    echo "$build under $wine: $((ctest_total - ctest_failed)) passed, $ctest_failed failed"
   fi
   echo "screenshots: $tree/$build/screenshots-debian13/"
 done

@@ -7,6 +7,7 @@ set -euo pipefail
 . "$(dirname "$0")/common.sh"
 cd "$VM32_TREE"
 . scripts/setup.sh
+. scripts/ctest-summary.sh
 install_missing vm32
 # the emulated machine runs Wine some 5-10 times slower: one factor for every wait
 scale=${ORVEXA_TIME_SCALE:-10}
@@ -22,8 +23,8 @@ set +e
 "$VM32_DIR/boot.sh" "$img" "$VM32_DIR/guest-e2e.sh" "$limit" ORVEXA_TIME_SCALE="$scale" | tee "$log"
 rc=${PIPESTATUS[0]}
 set -e
-total=$(grep -oE 'tests failed out of [0-9]+' "$log" | grep -oE '[0-9]+$' || echo 0)
-failed=$(grep -oE '[0-9]+ tests failed out of' "$log" | grep -oE '^[0-9]+' || echo 0)
+ctest_summary "$log" || true
+total=$ctest_total failed=$ctest_failed
 # a guest that failed before or after the tests fails the run as a whole
 if [ "$rc" -ne 0 ] && [ "$failed" -eq 0 ]; then failed=$((total > 0 ? total : 1)); fi
 passed=$((total > failed ? total - failed : 0))

@@ -45,10 +45,7 @@ struct Notepad {
   PROCESS_INFORMATION pi{};
   HWND window = nullptr, edit = nullptr;
   bool Start() {
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    char cmd[] = "notepad.exe";
-    if (!CreateProcessA(nullptr, cmd, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+    if (!StartProcess(std::string("notepad.exe"), &pi)) return false;
     WaitFor([&] {
       window = FindTopLevelOf(pi.dwProcessId, [](HWND w) { return IsWindowVisible(w) && GetMenu(w) != nullptr; });
       return window != nullptr;

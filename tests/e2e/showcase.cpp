@@ -29,11 +29,8 @@ std::set<HWND> MainWindows() {
 // over to another process (Wine's regedit does, on some machines).
 HWND StartAndWait(const char* program) {
   std::set<HWND> before = MainWindows();
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  std::string cmd = program;
-  if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return nullptr;
+  if (!StartProcess(std::string(program), &pi)) return nullptr;
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   HWND shown = nullptr;
@@ -50,7 +47,8 @@ HWND StartAndWait(const char* program) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
+  const Args args = ParseArgs(argc, argv);
+  if (args.programs.size() != 1) {
     Log("usage: showcase.exe ORVEXA_EXE");
     return 2;
   }
@@ -60,7 +58,7 @@ int main(int argc, char** argv) {
       Log("%s shows \"%s\"", program, WindowTextUtf8(shown).c_str());
   }
   OrvexaProcess orvexa;
-  if (!CHECK_MSG(orvexa.Start(argv[1], 30000), "the program's form did not show")) return Report();
+  if (!CHECK_MSG(orvexa.Start(args.exe, 30000), "the program's form did not show")) return Report();
   CHECK_MSG(BringToFront(orvexa.form, 10000), "in front of it: " + WindowsInFrontOf(orvexa.form));
   std::vector<RemoteRow> rows;
   CHECK_MSG(WaitFor([&] { return !(rows = ReadRemoteListView(orvexa.lv)).empty(); }, 10000), "its list stays empty");

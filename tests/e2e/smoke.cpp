@@ -8,7 +8,6 @@
 
 #include <commctrl.h>
 
-#include <cstring>
 #include <string>
 
 using namespace w32test;
@@ -120,13 +119,8 @@ void HungChildShowHide(HWND child) {
     CHECK(WaitFor([&] { return IsWindowVisible(child) != FALSE; }, 2000));
 }
 
-int ParentMain(const char* shotFlag) {
+int ParentMain(const std::string& shotFlag) {
     Section("start child process");
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring cmd = L"\"" + std::wstring(self) + L"\" --child";
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
     // The first test in a new prefix: Wine 8 once failed this start (cause not known), so a
     // failure is logged with its error and the start made once more.
@@ -137,8 +131,7 @@ int ParentMain(const char* shotFlag) {
             Log("NOTE CreateProcessW failed (GetLastError %lu): once more", error);
             PumpFor(1000);
         }
-        started = CreateProcessW(self, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
-        error = GetLastError();
+        started = StartSelf("--child", &pi, &error);
     }
     if (!CHECK_MSG(started, "GetLastError " + std::to_string(error))) return Report();
     HWND child = nullptr, lv = nullptr;
@@ -208,7 +201,7 @@ int ParentMain(const char* shotFlag) {
     targets.Destroy(untitled);
     CHECK(!IsWindow(untitled));
 
-    Screenshot(shotFlag ? shotFlag : "");
+    Screenshot(shotFlag);
 
     Section("hung target thread");
     TargetThread hanging;
@@ -252,7 +245,7 @@ int ParentMain(const char* shotFlag) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--child") == 0) return ChildMain();
-    const char* shotFlag = argc > 2 && std::strcmp(argv[1], "--shot-flag") == 0 ? argv[2] : nullptr;
-    return ParentMain(shotFlag);
+    const Args args = ParseArgs(argc, argv);
+    if (args.Has("--child")) return ChildMain();
+    return ParentMain(args.shot_flag);
 }

@@ -35,13 +35,7 @@ const std::pair<const char*, const char*> kFoldings[] = {
 
 // Our own window to start the walk from, as the main form does: fixed frame.
 HWND MakeStartWindow() {
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.lpszClassName = "WalkE2EStart";
-  RegisterClassA(&wc);
-  return CreateWindowExA(0, wc.lpszClassName, "walk start", WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0,
-                         200, 100, nullptr, nullptr, wc.hInstance, nullptr);
+  return w32test::MakeProbeWindow("walk start", WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 200, 100);
 }
 
 struct Walk {

@@ -8,11 +8,11 @@
 //   watch_e2e.exe --probe-child                  (the probe's other process)
 #include <windows.h>
 
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "vcl/win32/WatchedEvents.h"
 #include "w32test/Orvexa.h"
 #include "w32test/W32Test.h"
 
@@ -27,13 +27,7 @@ const char kProbeTitle[] = "E2E probe";
 // Another process's top-level window goes through each change, a pause
 // apart so that the hook's side sees them one by one.
 int ProbeChild() {
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.lpszClassName = "E2EProbe";
-  RegisterClassA(&wc);
-  HWND w = CreateWindowExA(0, "E2EProbe", kProbeTitle, WS_OVERLAPPEDWINDOW, 0, 0, kTargetWidth, kTargetHeight,
-                           nullptr, nullptr, wc.hInstance, nullptr);
+  HWND w = MakeProbeWindow(kProbeTitle, WS_OVERLAPPEDWINDOW, kTargetWidth, kTargetHeight);
   PumpFor(400);
   ShowWindow(w, SW_SHOWNA);
   PumpFor(400);
@@ -60,22 +54,13 @@ struct Delivered {
 
 // The same hook as the program's: out of context, other processes only.
 Delivered ProbeWine() {
-  const DWORD ranges[3][2] = {{EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND},
-                              {EVENT_OBJECT_CREATE, EVENT_OBJECT_HIDE},
-                              {EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE}};
-  HWINEVENTHOOK hooks[3];
-  for (int i = 0; i < 3; ++i)
-    hooks[i] = SetWinEventHook(ranges[i][0], ranges[i][1], nullptr, OnProbeEvent, 0, 0,
-                               WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
-  char self[MAX_PATH];
-  GetModuleFileNameA(nullptr, self, MAX_PATH);
-  std::string cmd = "\"" + std::string(self) + "\" --probe-child";
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
+  std::vector<HWINEVENTHOOK> hooks;
+  for (auto [first, last] : vcl::win32::kWatchedEvents)
+    hooks.push_back(SetWinEventHook(first, last, nullptr, OnProbeEvent, 0, 0, vcl::win32::kWatchedEventFlags));
   PROCESS_INFORMATION pi{};
   Delivered d;
   HWND probe = nullptr;
-  if (CHECK(CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))) {
+  if (CHECK(StartSelf("--probe-child", &pi))) {
     CHECK(WaitFor([&] { return (probe = FindTopLevel(L"E2E probe")) != nullptr; }, 5000));
     CHECK(WaitFor([&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }, 15000));
     PumpFor(500);  // what is still on its way
@@ -130,8 +115,8 @@ bool ListedWithin(Program& p, const char* caption, DWORD limit_ms) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], "--probe-child") == 0) return ProbeChild();
   const Args args = ParseArgs(argc, argv);
+  if (args.Has("--probe-child")) return ProbeChild();
   const std::string shot_flag = args.shot_flag, exe = args.exe;
 
   Section("what this Wine tells an out-of-context WinEvent hook of another process's window");

@@ -1,10 +1,12 @@
 // The desktop watch: other programs' top-level windows changing, through
 // out-of-context WinEvent hooks.
+#include <deque>
 #include <functional>
 #include <utility>
 #include <vector>
 
 #include "vcl/win32/Scoped.h"
+#include "vcl/win32/WatchedEvents.h"
 #include "vcl/win32/Win32.h"
 
 namespace vcl::backend {
@@ -30,24 +32,19 @@ void CALLBACK OnWinEvent(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LON
   for (auto* changed : DesktopWatchers()) Guarded([changed] { return (*changed)(), LRESULT{0}; });
 }
 
-constexpr DWORD kOthersOnly = WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS;
-
-// Windows made, destroyed, shown, hidden, retitled, cloaked or uncloaked
-// (Windows 8 and later: another virtual desktop, a suspended app), and the
-// foreground, of every process but this one.
+// The watched events of every process but this one.
 class DesktopHooks final : public TDesktopWatch {
  public:
   explicit DesktopHooks(std::function<void()> changed) : changed_(std::move(changed)) {
+    for (auto [first, last] : win32::kWatchedEvents)
+      hooks_.emplace_back(first, last, OnWinEvent, win32::kWatchedEventFlags);
     DesktopWatchers().push_back(&changed_);
   }
   ~DesktopHooks() override { std::erase(DesktopWatchers(), &changed_); }
 
  private:
   const std::function<void()> changed_;
-  win32::ScopedWinEventHook foreground_{EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, OnWinEvent, kOthersOnly};
-  win32::ScopedWinEventHook objects_{EVENT_OBJECT_CREATE, EVENT_OBJECT_HIDE, OnWinEvent, kOthersOnly};
-  win32::ScopedWinEventHook names_{EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, OnWinEvent, kOthersOnly};
-  win32::ScopedWinEventHook cloaks_{EVENT_OBJECT_CLOAKED, EVENT_OBJECT_UNCLOAKED, OnWinEvent, kOthersOnly};
+  std::deque<win32::ScopedWinEventHook> hooks_;  // a deque: the hooks cannot move
 };
 
 }  // namespace

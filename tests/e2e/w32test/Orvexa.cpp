@@ -16,10 +16,7 @@ std::wstring TextW(HWND hwnd) {
 }
 
 bool OrvexaProcess::Start(const std::string& exe, DWORD timeout_ms) {
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
-  std::string cmd = "\"" + exe + "\"";
-  if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+  if (!StartProcess("\"" + exe + "\"", &pi)) return false;
   auto is_form = [](HWND hwnd) {
     wchar_t cls[64] = {};
     GetClassNameW(hwnd, cls, 64);

@@ -74,18 +74,47 @@ bool Args::Has(const char* option) const {
     return false;
 }
 
-Args ParseArgs(int argc, char** argv) {
+int Args::Number(const char* option, int otherwise) const {
+    auto it = values.find(option);
+    return it == values.end() ? otherwise : std::atoi(it->second.c_str());
+}
+
+Args ParseArgs(int argc, char** argv, const std::vector<std::string>& with_value) {
     Args args;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--shot-flag" && i + 1 < argc)
-            args.shot_flag = argv[++i];
-        else if (a.rfind("--", 0) == 0)
+        bool takes_value = a == "--shot-flag";
+        for (const std::string& o : with_value) takes_value = takes_value || a == o;
+        if (takes_value && i + 1 < argc) {
+            (a == "--shot-flag" ? args.shot_flag : args.values[a]) = argv[++i];
+        } else if (a.rfind("--", 0) == 0) {
             args.options.push_back(a);
-        else
+        } else {
+            args.programs.push_back(a);
             args.exe = a;
+        }
     }
     return args;
+}
+
+// ---------------------------------------------------------------- child processes
+bool StartProcess(const std::wstring& cmd, PROCESS_INFORMATION* pi, DWORD* error) {
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    std::wstring line = cmd;  // CreateProcessW may write to it
+    bool started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, pi);
+    if (!started && error) *error = GetLastError();
+    return started;
+}
+
+bool StartProcess(const std::string& ansi_cmd, PROCESS_INFORMATION* pi, DWORD* error) {
+    return StartProcess(WideFromAnsi(ansi_cmd), pi, error);
+}
+
+bool StartSelf(const std::string& args, PROCESS_INFORMATION* pi, DWORD* error) {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    return StartProcess(L"\"" + std::wstring(self) + L"\" " + WideFromAnsi(args), pi, error);
 }
 
 void Screenshot(const std::string& shot_flag) {
@@ -224,6 +253,16 @@ BOOL CALLBACK OfProcessProc(HWND hwnd, LPARAM lp) {
     return FALSE;
 }
 }  // namespace
+
+HWND MakeProbeWindow(const char* ansi_title, DWORD style, int width, int height) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "W32TestProbe";
+    RegisterClassA(&wc);  // fails harmlessly when already registered
+    return CreateWindowExA(0, wc.lpszClassName, ansi_title, style, 0, 0, width, height, nullptr, nullptr,
+                           wc.hInstance, nullptr);
+}
 
 HWND FindTopLevelOf(DWORD pid, const std::function<bool(HWND)>& match) {
     OfProcessCtx c{pid, match, nullptr};

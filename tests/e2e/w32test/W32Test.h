@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,17 +46,29 @@ DWORD Scaled(DWORD ms);
 bool WaitFor(const std::function<bool()>& pred, DWORD timeout_ms);
 void PumpFor(DWORD ms);  // pumps this thread's messages for Scaled(ms) milliseconds
 // What run-e2e.sh passes a test: --shot-flag PATH, options of the test's own (as ctest adds
-// them: --layout-only…), and the program under test last.
+// them: --layout-only…), and the program under test last. Options named in with_value take the
+// argument after them as their value.
 struct Args {
   std::string shot_flag, exe;
   std::vector<std::string> options;
+  std::vector<std::string> programs;  // every argument that is neither an option nor a value, in order
+  std::map<std::string, std::string> values;
   bool Has(const char* option) const;
+  int Number(const char* option, int otherwise) const;
 };
-Args ParseArgs(int argc, char** argv);
+Args ParseArgs(int argc, char** argv, const std::vector<std::string>& with_value = {});
 
 // With --shot-flag PATH: prints "SCREENSHOT-READY" and waits (10 s at most) until the run
 // script has taken the screenshot and made PATH; does nothing for an empty path.
 void Screenshot(const std::string& shot_flag);
+
+// ---- child processes ----
+// cmd as CreateProcess takes it: the program quoted, then its arguments. On failure false, and
+// GetLastError's code in *error when asked; the caller closes pi's handles.
+bool StartProcess(const std::wstring& cmd, PROCESS_INFORMATION* pi, DWORD* error = nullptr);
+bool StartProcess(const std::string& ansi_cmd, PROCESS_INFORMATION* pi, DWORD* error = nullptr);
+// A copy of this program with these arguments, to play another process.
+bool StartSelf(const std::string& args, PROCESS_INFORMATION* pi, DWORD* error = nullptr);
 
 // ---- strings ----
 std::string Utf8FromWide(const std::wstring& w);
@@ -72,6 +85,9 @@ HWND FindTopLevelByClass(const wchar_t* cls);   // first top-level of that class
 HWND FindChildByClass(HWND parent, const wchar_t* cls);  // any descendant
 // The first top-level window of process pid that match accepts, or nullptr.
 HWND FindTopLevelOf(DWORD pid, const std::function<bool(HWND)>& match);
+// A top-level window of this thread, titled (ANSI) and styled as asked (shown only with
+// WS_VISIBLE), at (0, 0), of a class that does nothing of its own.
+HWND MakeProbeWindow(const char* ansi_title, DWORD style, int width, int height);
 // Makes hwnd the foreground window and waits until its own thread has also
 // moved it in front of the other windows (Wine does that a little later): a
 // walk of the Z order in between would miss it.
