@@ -30,8 +30,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/SimDesktop.h"
 #include "tests/PlainReference.h"
+#include "tests/sim/SimDesktop.h"
 #include "windowlist/Enumerate.h"
 #include "windowlist/WindowList.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/Unit1.h"
-#include "vcl/Headless.h"
+#include "tests/sim/Headless.h"
 
 namespace form_harness {
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/SimDesktop.h"
+#include "tests/sim/SimDesktop.h"
 #include "windowlist/Mark.h"
 
 namespace windowlist::testing_reference {

@@ -10,8 +10,8 @@
 
 #include "app/Unit1.h"
 #include "platform/Current.h"
-#include "platform/SimDesktop.h"
-#include "vcl/Headless.h"
+#include "tests/sim/Headless.h"
+#include "tests/sim/SimDesktop.h"
 #include "windowlist/HandleText.h"
 #include "windowlist/Mark.h"
 

@@ -6,9 +6,9 @@
 #include <functional>
 #include <stdexcept>
 
-#include "platform/SimDesktop.h"
+#include "tests/sim/Headless.h"
+#include "tests/sim/SimDesktop.h"
 #include "vcl/Forms.h"
-#include "vcl/Headless.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/SimDesktop.h"
 #include "tests/PlainReference.h"
+#include "tests/sim/SimDesktop.h"
 #include "windowlist/Actions.h"
 #include "windowlist/Enumerate.h"
 #include "windowlist/HandleText.h"

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "vcl/Headless.h"
 #include "platform/Current.h"
-#include "platform/SimDesktop.h"
+#include "tests/sim/Headless.h"
+#include "tests/sim/SimDesktop.h"
 
 namespace vcl {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/SimDesktop.h"
+#include "tests/sim/SimDesktop.h"
 
 #include <algorithm>
 #include <cstdint>
