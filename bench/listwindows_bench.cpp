@@ -30,8 +30,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/SimDesktop.h"
 #include "tests/PlainReference.h"
+#include "tests/sim/Cp936.h"
+#include "tests/sim/SimDesktop.h"
 #include "windowlist/Enumerate.h"
 #include "windowlist/WindowList.h"
 
@@ -39,6 +40,7 @@ namespace {
 
 using platform::Hwnd;
 using platform::SimDesktop;
+namespace cp936 = platform::cp936;
 
 constexpr int kSizes[] = {100, 1000, 10000};
 
@@ -128,7 +130,7 @@ struct Plain {
   }
   std::size_t Count() const { return ref.rows().size(); }
   // The reference keeps the ANSI text the titles were read as.
-  std::string Caption(std::size_t i) { return SimDesktop::Utf8FromAnsi(ref.rows()[i].caption); }
+  std::string Caption(std::size_t i) { return cp936::Utf8FromAnsi(ref.rows()[i].caption); }
 
   Desktop& desktop;
   windowlist::testing_reference::Reference ref;

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/Unit1.h"
-#include "platform/SimDesktop.h"
-#include "vcl/Headless.h"
+#include "tests/sim/Headless.h"
+#include "tests/sim/SimDesktop.h"
 
 namespace form_harness {
 

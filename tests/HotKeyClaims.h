@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/SimDesktop.h"
-#include "vcl/Headless.h"
+#include "tests/sim/SimDesktop.h"
+#include "tests/sim/Headless.h"
 
 namespace hotkey_claims {
 

@@ -10,13 +10,15 @@
 #include <utility>
 #include <vector>
 
-#include "platform/SimDesktop.h"
+#include "tests/sim/Cp936.h"
+#include "tests/sim/SimDesktop.h"
 #include "windowlist/Mark.h"
 
 namespace windowlist::testing_reference {
 
 using platform::Hwnd;
 using platform::SimDesktop;
+namespace cp936 = platform::cp936;
 
 // lstrcmpA's order of ANSI text: letters compare without case first, and
 // lower case goes first only on a tie.
@@ -155,7 +157,7 @@ class Reference {
 
   std::string Folded(const std::string& character) const {
     std::string folded;
-    SimDesktop::FoldCaseAnsi(character, folded);
+    cp936::FoldCaseAnsi(character, folded);
     return folded;
   }
 
@@ -164,7 +166,7 @@ class Reference {
   bool StartsWith(const std::string& caption, const std::string& title) const {
     if (title.size() > caption.size()) return false;
     for (std::size_t i = 0, n = 0; i < title.size(); i += n) {
-      n = SimDesktop::CharLength(title, i);
+      n = cp936::CharLength(title, i);
       if (Folded(caption.substr(i, n)) != Folded(title.substr(i, n))) return false;
     }
     return true;

@@ -11,8 +11,8 @@
 
 #include "app/Unit1.h"
 #include "tests/FormHarness.h"
-#include "platform/SimDesktop.h"
-#include "vcl/Headless.h"
+#include "tests/sim/Headless.h"
+#include "tests/sim/SimDesktop.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "app/Unit1.h"
-#include "platform/SimDesktop.h"
 #include "tests/FormHarness.h"
-#include "vcl/Headless.h"
+#include "tests/sim/Headless.h"
+#include "tests/sim/SimDesktop.h"
 #include "windowlist/Mark.h"
 
 namespace {

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/SimDesktop.h"
 #include "tests/PlainReference.h"
+#include "tests/sim/Cp936.h"
+#include "tests/sim/SimDesktop.h"
 #include "windowlist/Actions.h"
 #include "windowlist/Enumerate.h"
 
@@ -18,6 +19,7 @@ namespace {
 
 using platform::Hwnd;
 using platform::SimDesktop;
+namespace cp936 = platform::cp936;
 
 using testing_reference::Reference;
 using testing_reference::RefRow;
@@ -124,7 +126,7 @@ class Differential {
     std::size_t selected = 0;
     for (std::size_t i = 0; i < expected.size(); ++i) {
       Row& r = rows_.At(i);
-      ASSERT_EQ(r.Caption(), SimDesktop::Utf8FromAnsi(expected[i].caption)) << "row " << i;
+      ASSERT_EQ(r.Caption(), cp936::Utf8FromAnsi(expected[i].caption)) << "row " << i;
       ASSERT_EQ(HandleText(r.Handle()), expected[i].handle_text) << "row " << i;
       ASSERT_EQ(r.Selected(), expected[i].selected) << "row " << i;
       ASSERT_EQ(r.Hidden(), expected[i].hidden) << "row " << i;
@@ -192,7 +194,7 @@ TEST_P(UnicodeDifferenceTest, EachTitleKeepsItsOwnRowWhereTheCodePageReadsThemAl
   reference.ListWindows(form, false, false);
   std::vector<std::string> captions, reference_captions;
   for (std::size_t i = 0; i < rows.Count(); ++i) captions.push_back(rows.At(i).Caption());
-  for (const RefRow& r : reference.rows()) reference_captions.push_back(SimDesktop::Utf8FromAnsi(r.caption));
+  for (const RefRow& r : reference.rows()) reference_captions.push_back(cp936::Utf8FromAnsi(r.caption));
   EXPECT_EQ(captions, GetParam().rows);
   EXPECT_EQ(reference_captions, GetParam().reference_rows);
 }

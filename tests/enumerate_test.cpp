@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/SimDesktop.h"
+#include "tests/sim/SimDesktop.h"
 #include "windowlist/Enumerate.h"
 #include "windowlist/Mark.h"
 

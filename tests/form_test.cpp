@@ -10,10 +10,10 @@
 
 #include "app/Unit1.h"
 #include "platform/Current.h"
-#include "platform/SimDesktop.h"
 #include "tests/FormHarness.h"
 #include "tests/HotKeyClaims.h"
-#include "vcl/Headless.h"
+#include "tests/sim/Headless.h"
+#include "tests/sim/SimDesktop.h"
 #include "windowlist/Mark.h"
 
 namespace {

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
-#include "platform/SimDesktop.h"
+#include "tests/sim/Headless.h"
+#include "tests/sim/SimDesktop.h"
 #include "vcl/Forms.h"
-#include "vcl/Headless.h"
 
 namespace {
 
@@ -83,6 +85,35 @@ TEST_F(FrameworkTest, OnlyCaFreeClosesTheForm) {
     EXPECT_EQ(desktop.IsVisible(hwnd), c.visible);
     EXPECT_EQ(form.HandleAllocated(), c.exists);
     vcl::Application.MainForm = nullptr;
+  }
+}
+
+// The simulated desktop hides a minimized form: here each answer's own step shows.
+TEST_F(FrameworkTest, EachAnswerToOnCloseAsksTheWindowForItsOwnStep) {
+  struct Recorder final : vcl::TClosingWindow {
+    std::string steps;
+    void Hide() override { steps += "hide "; }
+    void Minimize() override { steps += "minimize "; }
+    void Destroy() override { steps += "destroy "; }
+  };
+  const std::pair<TCloseAction, const char*> cases[] = {
+      {TCloseAction::caNone, ""},
+      {TCloseAction::caHide, "hide "},
+      {TCloseAction::caMinimize, "minimize "},
+      {TCloseAction::caFree, "destroy "},
+  };
+  for (const auto& [answer, steps] : cases) {
+    SCOPED_TRACE(static_cast<int>(answer));
+    TTestForm form;
+    int asked = 0;
+    form.OnClose = [&](vcl::TObject*, TCloseAction& action) {
+      ++asked;
+      action = answer;
+    };
+    Recorder window;
+    form.UserClose(window);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(window.steps, steps);
   }
 }
 

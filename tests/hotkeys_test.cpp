@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/SimDesktop.h"
 #include "tests/FormHarness.h"
 #include "tests/HotKeyClaims.h"
+#include "tests/sim/Headless.h"
+#include "tests/sim/SimDesktop.h"
 #include "vcl/Forms.h"
-#include "vcl/Headless.h"
 #include "vcl/HotKeys.h"
 
 namespace {

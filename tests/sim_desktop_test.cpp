@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/SimDesktop.h"
+#include "tests/sim/SimDesktop.h"
 
 namespace platform {
 namespace {

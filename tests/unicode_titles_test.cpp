@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/SimDesktop.h"
 #include "tests/PlainReference.h"
+#include "tests/sim/Cp936.h"
+#include "tests/sim/SimDesktop.h"
 #include "windowlist/Actions.h"
 #include "windowlist/Enumerate.h"
 
@@ -15,6 +16,7 @@ namespace {
 
 using platform::Hwnd;
 using platform::SimDesktop;
+namespace cp936 = platform::cp936;
 
 class UnicodeTitlesTest : public testing::Test {
  protected:
@@ -46,10 +48,10 @@ TEST_P(OrderTest, CodePageTitlesKeepTheirOrderAndOthersFollowTheirCharacters) {
   // The code page's own order of the code page's titles, as lstrcmpA gives it.
   std::vector<std::string> in_code_page;
   for (const auto& t : GetParam().expected)
-    if (SimDesktop::Utf8FromAnsi(SimDesktop::AnsiFromUtf8(t)) == t) in_code_page.push_back(t);
+    if (cp936::Utf8FromAnsi(cp936::AnsiFromUtf8(t)) == t) in_code_page.push_back(t);
   for (std::size_t i = 1; i < in_code_page.size(); ++i)
-    EXPECT_LE(testing_reference::CompareAnsi(SimDesktop::AnsiFromUtf8(in_code_page[i - 1]).c_str(),
-                                            SimDesktop::AnsiFromUtf8(in_code_page[i]).c_str()),
+    EXPECT_LE(testing_reference::CompareAnsi(cp936::AnsiFromUtf8(in_code_page[i - 1]).c_str(),
+                                            cp936::AnsiFromUtf8(in_code_page[i]).c_str()),
               0)
         << in_code_page[i - 1] << " / " << in_code_page[i];
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/SimDesktop.h"
+#include "tests/sim/SimDesktop.h"
 #include "windowlist/WindowList.h"
 
 namespace windowlist {

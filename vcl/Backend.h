@@ -1,5 +1,5 @@
 // What the framework needs from the native windowing layer. Linked in from
-// win32/ (real windows) or Backend_headless.cpp (tests).
+// win32/ (real windows) or tests/sim/HeadlessBackend.cpp (tests).
 #pragma once
 
 #include <cstddef>

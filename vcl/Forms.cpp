@@ -104,6 +104,14 @@ TCloseAction TForm::DoClose() {
   return action;
 }
 
+// The rules live here alone, so the tests' backend runs the ones the real window does.
+void TForm::UserClose(TClosingWindow& window) {
+  TCloseAction action = DoClose();
+  if (action == TCloseAction::caHide) window.Hide();
+  if (action == TCloseAction::caMinimize) window.Minimize();
+  if (action == TCloseAction::caFree) window.Destroy();
+}
+
 void TForm::WindowDestroyed() {
   handle_ = 0;
   for (TControl* c : controls_) c->handle_ = 0;

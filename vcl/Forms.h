@@ -37,6 +37,16 @@ class TFormPart {
   virtual bool Dispatch(TMessage& message) = 0;
 };
 
+// The form's native window as a close acts on it: each backend its own.
+class TClosingWindow {
+ public:
+  virtual ~TClosingWindow() = default;
+  virtual void Hide() = 0;
+  virtual void Minimize() = 0;
+  // The window goes; the backend then tells the form (WindowDestroyed).
+  virtual void Destroy() = 0;
+};
+
 enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4 };
 
 class TForm : public TObject {
@@ -75,10 +85,14 @@ class TForm : public TObject {
   void AddPart(TFormPart& part) { parts_.push_back(&part); }
   void RemovePart(TFormPart& part) { std::erase(parts_, &part); }
 
-  // Called by the backend when the form's own surface paints and when the
-  // user asks to close it: caNone keeps the form, caHide hides it,
-  // caMinimize minimizes it, caFree closes it (the main form: the program ends).
+  // Called by the backend when the form's own surface paints.
   void DoPaint();
+  // Called by the backend when the user asks to close the form (WM_CLOSE),
+  // after the form's own handlers: caNone keeps the form, caHide hides the
+  // window, caMinimize minimizes it, caFree closes it (the main form: the
+  // program ends).
+  void UserClose(TClosingWindow& window);
+  // OnClose's answer, which nothing carries out on the window.
   TCloseAction DoClose();
   // The window is gone: the form and its controls have no handle now.
   void WindowDestroyed();

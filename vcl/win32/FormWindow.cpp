@@ -61,11 +61,22 @@ void OnPaint(HWND hwnd, TForm& form) {
   if (due) form.DoPaint();
 }
 
+// Minimizing goes through WM_SYSCOMMAND, where the main form hands it to the application window.
+class ClosingWindow final : public TClosingWindow {
+ public:
+  ClosingWindow(HWND hwnd, FormWindow& window) : hwnd_(hwnd), window_(window) {}
+  void Hide() override { ShowWindow(hwnd_, SW_HIDE); }
+  void Minimize() override { SendMessageW(hwnd_, WM_SYSCOMMAND, SC_MINIMIZE, 0); }
+  void Destroy() override { EndWindow(hwnd_, window_); }
+
+ private:
+  HWND hwnd_;
+  FormWindow& window_;
+};
+
 void OnClose(HWND hwnd, FormWindow& window) {
-  TCloseAction action = window.form->DoClose();
-  if (action == TCloseAction::caHide) ShowWindow(hwnd, SW_HIDE);
-  if (action == TCloseAction::caMinimize) SendMessageW(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-  if (action == TCloseAction::caFree) EndWindow(hwnd, window);
+  ClosingWindow closing(hwnd, window);
+  window.form->UserClose(closing);
 }
 
 // As a dialog does: the control that had the focus gets it back when the

@@ -180,17 +180,6 @@ class SimDesktop final : public WindowSystem {
   // The title as GetWindowTextA gives it: '?' for each UTF-16 unit the code
   // page lacks, at most max-1 bytes.
   int GetWindowTextA(Hwnd hwnd, char* buffer, int max);
-  static bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-  // The length in bytes of the ANSI character that starts at text[i].
-  static std::size_t CharLength(std::string_view text, std::size_t i) {
-    return i + 1 < text.size() && IsLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
-  }
-  // CharLowerBuffA: letter case folded a character at a time.
-  static void FoldCaseAnsi(std::string_view text, std::string& folded);
-  // The character in the code page, if it has it.
-  static bool ToAnsi(char32_t c, std::string& bytes);
-  static std::string AnsiFromUtf8(std::string_view text);  // '?' for what it lacks
-  static std::string Utf8FromAnsi(std::string_view text);
 
  private:
   struct Window {

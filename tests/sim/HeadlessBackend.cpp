@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "vcl/Headless.h"
 #include "platform/Current.h"
-#include "platform/SimDesktop.h"
+#include "tests/sim/Headless.h"
+#include "tests/sim/SimDesktop.h"
 
 namespace vcl {
 namespace {
@@ -101,15 +101,29 @@ void headless::FireTimer(TForm& form, std::uintptr_t id) {
   form.Dispatch(platform::kWmTimer, id, 0, result);
 }
 
+namespace {
+// The simulated desktop has no minimized windows: one minimized counts as hidden.
+class SimClosingWindow final : public TClosingWindow {
+ public:
+  explicit SimClosingWindow(TForm& form) : form_(form) {}
+  void Hide() override { Desktop().ShowWindow(form_.Handle(), platform::kSwHide); }
+  void Minimize() override { Hide(); }
+  void Destroy() override {
+    Desktop().DestroyWindow(form_.Handle());
+    form_.WindowDestroyed();
+  }
+
+ private:
+  TForm& form_;
+};
+}  // namespace
+
+// The form's handlers first, as the window procedure asks them before its own WM_CLOSE.
 void headless::Close(TForm& form) {
   std::intptr_t result = 0;
   if (form.Dispatch(kWmClose, 0, 0, result)) return;
-  TCloseAction action = form.DoClose();
-  if (action == TCloseAction::caHide || action == TCloseAction::caMinimize)
-    Desktop().ShowWindow(form.Handle(), platform::kSwHide);
-  if (action != TCloseAction::caFree) return;
-  Desktop().DestroyWindow(form.Handle());
-  form.WindowDestroyed();
+  SimClosingWindow window(form);
+  form.UserClose(window);
 }
 
 platform::Hwnd headless::Focus() { return focus; }
