@@ -12,8 +12,7 @@ const char kApplicationTitle[] = "Orvexa\xB4\xB0\xBF\xDA\xD2\xFE\xB2\xD8\xC8\xED
 
 // Out of line, so that this file alone holds the class's vtable and thunks:
 // the 32-bit MinGW link rejects copies of them from several files.
-TWindowListView::TWindowListView(const platform::TextRules& rules)
-    : vcl::TListView(static_cast<vcl::TListViewSource&>(*this)), Items(rules) {
+TWindowListView::TWindowListView(const platform::TextRules& rules) : Items(rules) {
   Items.SetObserver(this);
 }
 

@@ -12,8 +12,9 @@
 #include "windowlist/Enumerate.h"
 #include "windowlist/WindowList.h"
 
-// The list view over the window list, which it holds in Items.
-class TWindowListView : vcl::TListViewSource, windowlist::RowsObserver, public vcl::TListView {
+// The list view over the window list, which it holds in Items: the list
+// tells it what to draw again, and the control reads the rows from it.
+class TWindowListView : public vcl::TListView, windowlist::RowsObserver {
  public:
   explicit TWindowListView(const platform::TextRules& rules);
   windowlist::WindowList Items;

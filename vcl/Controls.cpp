@@ -32,9 +32,9 @@ void TListView::CreateHandle(TForm& parent) {
 }
 
 void TListView::SelectionChangedByUser(int first, int last, bool selected) {
-  int count = static_cast<int>(source_.Count());
+  int count = static_cast<int>(Count());
   if (pushing_ || first < 0 || first > last || first >= count) return;
-  source_.SetSelected(first, last < count ? last : count - 1, selected);
+  SetSelected(first, last < count ? last : count - 1, selected);
   if (OnSelectItem) OnSelectItem(this);
 }
 

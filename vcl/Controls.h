@@ -48,34 +48,28 @@ struct TListColumn {
   int Width;
 };
 
-
-// What a list view shows: the rows live with its owner; the control draws
-// them and hands the user's selection back.
-class TListViewSource {
+// A report list view whose rows live in the program, not in the control
+// (owner data): a derived view says what the rows are, and tells the
+// control what changed in them; the control draws them and hands the
+// user's selection back.
+class TListView : public TControl {
  public:
-  virtual ~TListViewSource() = default;
   virtual std::size_t Count() const = 0;
   virtual std::string Text(std::size_t row, int column) const = 0;  // UTF-8
   virtual bool Selected(std::size_t row) const = 0;
   // Drawn in grey: what the row stands for is out of sight.
-  virtual bool Grayed(std::size_t) const { return false; }
+  virtual bool Grayed(std::size_t row) const = 0;
   // Drawn as closed: what the row stands for is gone.
-  virtual bool Closed(std::size_t) const { return false; }
+  virtual bool Closed(std::size_t row) const = 0;
   // The user selected or cleared rows first to last; last < Count().
   virtual void SetSelected(std::size_t first, std::size_t last, bool selected) = 0;
-};
 
-// The owner tells the control what changed in its rows.
-class TListView : public TControl {
- public:
-  explicit TListView(TListViewSource& source) : source_(source) {}
-  TListViewSource& Source() const { return source_; }
   std::vector<TListColumn> Columns;
   bool MultiSelect = true;
   bool ReadOnly = true;
   bool HideSelection = false;
   bool RowSelect = false;  // the selection is drawn across every column
-  // After the user changed the selection, as the source has it.
+  // After the user changed the selection, as the rows have it.
   TNotifyEvent OnSelectItem;
 
   // Rows were added or cleared: new count, selection shown again.
@@ -89,7 +83,6 @@ class TListView : public TControl {
   void CreateHandle(TForm& parent) override;
 
  private:
-  TListViewSource& source_;
   bool pushing_ = false;  // our own writes echo back as notifications
 };
 

@@ -43,8 +43,8 @@ void Draw(TListView& view, std::size_t index) {
     else
       rows.erase(index);
   };
-  mark(State(view).grayed, view.Source().Grayed(index));
-  mark(State(view).closed, view.Source().Closed(index));
+  mark(State(view).grayed, view.Grayed(index));
+  mark(State(view).closed, view.Closed(index));
 }
 
 // Clears every selected row but keep.
@@ -172,19 +172,19 @@ platform::Hwnd CreateListView(TForm& parent, TListView&) {
 
 void ListViewReset(TListView& view) {
   ++State(view).writes;
-  State(view).count = view.Source().Count();
+  State(view).count = view.Count();
   State(view).grayed.clear();
   State(view).closed.clear();
   ClearItems(view);
   for (std::size_t i = 0; i < State(view).count; ++i) {
-    if (view.Source().Selected(i)) SetItem(view, i, true);
+    if (view.Selected(i)) SetItem(view, i, true);
     Draw(view, i);
   }
 }
 
 void ListViewRowChanged(TListView& view, std::size_t index) {
   ++State(view).writes;
-  SetItem(view, index, view.Source().Selected(index));
+  SetItem(view, index, view.Selected(index));
   Draw(view, index);
 }
 

@@ -7,16 +7,16 @@ namespace vcl::backend {
 namespace {
 
 void OnGetDispInfo(TListView& view, NMLVDISPINFOW& info) {
-  if (info.item.iItem < 0 || info.item.iItem >= static_cast<int>(view.Source().Count())) return;
+  if (info.item.iItem < 0 || info.item.iItem >= static_cast<int>(view.Count())) return;
   if (!(info.item.mask & LVIF_TEXT) || info.item.cchTextMax <= 0) return;
-  std::wstring wide = Widen(view.Source().Text(info.item.iItem, info.item.iSubItem), CP_UTF8);
+  std::wstring wide = Widen(view.Text(info.item.iItem, info.item.iSubItem), CP_UTF8);
   lstrcpynW(info.item.pszText, wide.c_str(), info.item.cchTextMax);
 }
 
 void OnItemChanged(TListView& view, const NMLISTVIEW& change) {
   if (!(change.uChanged & LVIF_STATE) || !((change.uNewState ^ change.uOldState) & LVIS_SELECTED)) return;
   bool selected = (change.uNewState & LVIS_SELECTED) != 0;
-  int last = static_cast<int>(view.Source().Count()) - 1;
+  int last = static_cast<int>(view.Count()) - 1;
   if (change.iItem < 0)
     view.SelectionChangedByUser(0, last, selected);
   else
@@ -38,8 +38,7 @@ struct RowLook {
 // The selection as the source has it: the control's flag for it is taken
 // away below, and Wine hands that change on to the row's columns.
 RowLook LookOf(const TListView& view, std::size_t row) {
-  const TListViewSource& source = view.Source();
-  return {source.Selected(row), source.Grayed(row), source.Closed(row)};
+  return {view.Selected(row), view.Grayed(row), view.Closed(row)};
 }
 
 // A closed window's row is struck out; every row names its font, as the
@@ -74,7 +73,7 @@ LRESULT OnCustomDraw(TListView& view, NMLVCUSTOMDRAW& draw) {
   DWORD stage = draw.nmcd.dwDrawStage;
   if (stage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
   if ((stage & CDDS_ITEMPREPAINT) != CDDS_ITEMPREPAINT) return CDRF_DODEFAULT;
-  if (draw.nmcd.dwItemSpec >= view.Source().Count()) return CDRF_DODEFAULT;
+  if (draw.nmcd.dwItemSpec >= view.Count()) return CDRF_DODEFAULT;
   RowLook look = LookOf(view, draw.nmcd.dwItemSpec);
   SelectFont(draw, look);
   if (look.Plain()) return CDRF_NEWFONT;
@@ -103,7 +102,7 @@ LRESULT OnListViewNotify(TListView& view, NMHDR& header) {
 
 void ListViewReset(TListView& view) {
   win32::ListViewControl control(ToHWND(view.Handle()));
-  std::size_t n = view.Source().Count();
+  std::size_t n = view.Count();
   // Setting the count costs Wine tens of ms at 1,000 rows: rows that only
   // moved keep it and are drawn again.
   if (control.ItemCount() == static_cast<int>(n))
@@ -112,13 +111,13 @@ void ListViewReset(TListView& view) {
     control.SetItemCount(static_cast<int>(n));
   control.SetSelected(-1, false);
   for (std::size_t i = 0; i < n; ++i)
-    if (view.Source().Selected(i)) control.SetSelected(static_cast<int>(i), true);
+    if (view.Selected(i)) control.SetSelected(static_cast<int>(i), true);
 }
 
 void ListViewRowChanged(TListView& view, std::size_t index) {
   win32::ListViewControl control(ToHWND(view.Handle()));
   int i = static_cast<int>(index);
-  control.SetSelected(i, view.Source().Selected(index));
+  control.SetSelected(i, view.Selected(index));
   control.RedrawItems(i, i);
 }
 
