@@ -8,9 +8,14 @@
 #include <memory>
 #include <string>
 
-#include "vcl/Forms.h"
+#include "platform/WindowSystem.h"
 
 namespace vcl {
+
+class TApplication;
+class TButton;
+class TForm;
+class TListView;
 
 // A scope in which the backend watches the desktop.
 class TDesktopWatch {

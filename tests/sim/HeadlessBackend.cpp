@@ -1,4 +1,5 @@
 #include "vcl/Backend.h"
+#include "vcl/Forms.h"
 
 #include <cstdint>
 

@@ -8,6 +8,7 @@
 
 #include "platform/Win32Handle.h"
 #include "vcl/Backend.h"
+#include "vcl/Forms.h"
 
 namespace vcl::backend {
 
