@@ -28,7 +28,7 @@ void TWindowListView::SetSelected(std::size_t first, std::size_t last, bool sele
 // The stored layout, for 96 pixels per inch: a single, fixed border; the
 // list (report view, sorted by caption in Items) along the bottom; the
 // controls made in tab order.
-TForm1::TForm1() : lv1(platform::Current()) {
+TForm1::TForm1() : lv1(platform::Current()), Refresh(*this, WindowListReading()) {
   Caption = L"Orvexa窗口隐藏工具";
   Left = 307;
   Top = 236;
@@ -70,25 +70,29 @@ TForm1::TForm1() : lv1(platform::Current()) {
   HotKeys.Add(HotKeyId3, "MyHotkey3", 'D', btn6);
 }
 
+// A reading of the desktop reads into the window list.
+vcl::TDesktopReading TForm1::WindowListReading() {
+  vcl::TDesktopReading reading;
+  reading.OnStart = [this] { Reading.emplace(Handle()); };
+  reading.OnReadSlice = [this](std::uint32_t budget_ms) {
+    return Reading->Read(platform::Current(), lv1.Items, budget_ms);
+  };
+  reading.OnPutInPlace = [this] {
+    Reading->MergeInto(platform::Current(), lv1.Items);
+    Reading.reset();
+  };
+  // A busy program carries a hide out after the walk that looked for it, and
+  // not every system tells of a hide: walks look again until one finds it.
+  reading.OnAwaitsUntoldChange = [this] { return windowlist::AnyHideUnseen(platform::Current(), lv1.Items); };
+  return reading;
+}
+
 // Keys that did not register are told once, without holding up the form.
 void TForm1::FormCreate(vcl::TObject*) { HotKeys.Claim(); }
 
 void TForm1::FormPaint(vcl::TObject*) { Refresh.Look(); }
 
 void TForm1::FormActivate(vcl::TObject*) { Refresh.Look(); }
-
-void TForm1::StartReading() { Reading.emplace(Handle()); }
-
-bool TForm1::ReadSlice(std::uint32_t budget_ms) { return Reading->Read(platform::Current(), lv1.Items, budget_ms); }
-
-void TForm1::PutInPlace() {
-  Reading->MergeInto(platform::Current(), lv1.Items);
-  Reading.reset();
-}
-
-// A busy program carries a hide out after the walk that looked for it, and
-// not every system tells of a hide: walks look again until one finds it.
-bool TForm1::AwaitsUntoldChange() { return windowlist::AnyHideUnseen(platform::Current(), lv1.Items); }
 
 void TForm1::FormClose(vcl::TObject*, vcl::TCloseAction&) { HotKeys.Release(); }
 

@@ -30,7 +30,7 @@ class TWindowListView : public vcl::TListView, windowlist::RowsObserver {
   void RowChanged(std::size_t index) override { ItemChanged(index); }
 };
 
-class TForm1 : public vcl::TForm, vcl::TDesktopReader {
+class TForm1 : public vcl::TForm {
  public:
   TWindowListView lv1;
   vcl::TButton btn3;
@@ -57,16 +57,13 @@ class TForm1 : public vcl::TForm, vcl::TDesktopReader {
   vcl::THotKeys HotKeys{*this, L"Orvexa"};
   // The reading of the desktop under way, a slice at a time; the refresh says when.
   std::optional<windowlist::DesktopReading> Reading;
-  vcl::TDesktopRefresh Refresh{*this, *this};
+  vcl::TDesktopRefresh Refresh;
 
   // The user was told that a window refused a hide or show: once a run.
   bool RefusalTold = false;
 
   void ListWindows(bool ClearFirst, bool SelectForeground);
-  void StartReading() override;
-  bool ReadSlice(std::uint32_t budget_ms) override;
-  void PutInPlace() override;
-  bool AwaitsUntoldChange() override;
+  vcl::TDesktopReading WindowListReading();
   void TellRefusal(const windowlist::Row* refused);
 };
 

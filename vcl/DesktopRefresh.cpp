@@ -32,8 +32,8 @@ class ScopedRun {
 
 }  // namespace
 
-TDesktopRefresh::TDesktopRefresh(TForm& owner, TDesktopReader& reader)
-    : owner_(owner), reader_(reader), watch_(backend::WatchDesktop([this] { Changed(); })) {
+TDesktopRefresh::TDesktopRefresh(TForm& owner, TDesktopReading reading)
+    : owner_(owner), reading_(std::move(reading)), watch_(backend::WatchDesktop([this] { Changed(); })) {
   owner_.AddPart(*this);
 }
 
@@ -51,32 +51,32 @@ void TDesktopRefresh::Changed() {
 void TDesktopRefresh::Look() {
   std::uint32_t start = platform::Current().TickCount();
   if (look_took_ < kLongWalkMs) {
-    reader_.StartReading();
-    reader_.ReadSlice(UINT32_MAX);
-    reader_.PutInPlace();
+    reading_.OnStart();
+    reading_.OnReadSlice(UINT32_MAX);
+    reading_.OnPutInPlace();
     WholeWalkDone();
     looked_at_ = platform::Current().TickCount();
     look_took_ = looked_at_ - start;
     return;
   }
-  if (reading_ && looking_) return;  // its slices come at once
+  if (under_way_ && looking_) return;  // its slices come at once
   if (start - looked_at_ < 3 * look_took_) return Changed();
-  reading_ = false;
+  under_way_ = false;
   Seen();  // this look sees every change so far
   ReadOn(true);
 }
 
-void TDesktopRefresh::DropReading() { reading_ = false; }
+void TDesktopRefresh::DropReading() { under_way_ = false; }
 
 void TDesktopRefresh::Acted() {
-  reading_ = false;
+  under_way_ = false;
   Changed();
 }
 
 void TDesktopRefresh::WholeWalkDone() {
-  reading_ = false;
+  under_way_ = false;
   Seen();  // a change waiting for its refresh is in the view now
-  if (reader_.AwaitsUntoldChange()) Ask(false);
+  if (reading_.OnAwaitsUntoldChange()) Ask(false);
 }
 
 bool TDesktopRefresh::Handles(unsigned msg) const { return msg == platform::kWmTimer; }
@@ -111,28 +111,28 @@ void TDesktopRefresh::OnTimer() {
 void TDesktopRefresh::ReadOn(bool look) {
   platform::WindowSystem& ws = platform::Current();
   std::uint32_t start = ws.TickCount();
-  if (!reading_) {
+  if (!under_way_) {
     changes_before_ = changes_;
     looking_ = look;
     look_spent_ = 0;
-    reader_.StartReading();
+    reading_.OnStart();
   }
-  reading_ = false;  // one that throws is dropped: the next change starts afresh
-  bool done = reader_.ReadSlice(kSliceMs);
-  while (!done && looking_ && !ws.MessagesWaiting()) done = reader_.ReadSlice(kSliceMs);
+  under_way_ = false;  // one that throws is dropped: the next change starts afresh
+  bool done = reading_.OnReadSlice(kSliceMs);
+  while (!done && looking_ && !ws.MessagesWaiting()) done = reading_.OnReadSlice(kSliceMs);
   if (!done) {
-    reading_ = true;
+    under_way_ = true;
     look_spent_ += ws.TickCount() - start;
     return Ask(looking_);
   }
-  reader_.PutInPlace();
+  reading_.OnPutInPlace();
   if (looking_) {
     looked_at_ = ws.TickCount();
     look_took_ = look_spent_ + (looked_at_ - start);
   }
   // A window read early may have changed since: it is read again.
   if (changes_ != changes_before_) Changed();
-  if (reader_.AwaitsUntoldChange()) Ask(false);
+  if (reading_.OnAwaitsUntoldChange()) Ask(false);
 }
 
 // Without the timer nothing runs: the next paint or activation looks.

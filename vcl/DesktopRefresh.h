@@ -2,10 +2,11 @@
 // top-level windows, and when they change reads the desktop again a delay
 // later, a slice at a time, so that neither a storm of changes nor a slow
 // window system holds the form's answers up. The form says what a reading
-// is (TDesktopReader); this part says when one runs.
+// is (TDesktopReading); this part says when one runs.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "vcl/Forms.h"
@@ -14,20 +15,18 @@ namespace vcl {
 
 class TDesktopWatch;
 
-// What the form reads the desktop into. A reading goes a slice at a time
-// and changes nothing until it is put in place.
-class TDesktopReader {
- public:
-  virtual ~TDesktopReader() = default;
+// What the form reads the desktop into, as its events: a reading goes a
+// slice at a time and changes nothing until it is put in place.
+struct TDesktopReading {
   // A new reading, from the front window: any earlier one is dropped.
-  virtual void StartReading() = 0;
+  std::function<void()> OnStart;
   // Reads on for about budget_ms: true once every window is read.
-  virtual bool ReadSlice(std::uint32_t budget_ms) = 0;
+  std::function<bool(std::uint32_t budget_ms)> OnReadSlice;
   // The view takes what the reading read.
-  virtual void PutInPlace() = 0;
+  std::function<void()> OnPutInPlace;
   // A change is awaited that no system may tell of (a hide asked of a busy
   // program): the desktop is looked at again, a delay later.
-  virtual bool AwaitsUntoldChange() = 0;
+  std::function<bool()> OnAwaitsUntoldChange;
 };
 
 class TDesktopRefresh : TFormPart {
@@ -48,7 +47,7 @@ class TDesktopRefresh : TFormPart {
   static constexpr std::uint32_t kLongWalkMs = 2 * kSliceMs;
 
   // Watches the desktop for the part's life.
-  TDesktopRefresh(TForm& owner, TDesktopReader& reader);
+  TDesktopRefresh(TForm& owner, TDesktopReading reading);
   ~TDesktopRefresh() override;
   TDesktopRefresh(const TDesktopRefresh&) = delete;
   TDesktopRefresh& operator=(const TDesktopRefresh&) = delete;
@@ -80,7 +79,7 @@ class TDesktopRefresh : TFormPart {
   void Seen();
 
   TForm& owner_;
-  TDesktopReader& reader_;
+  const TDesktopReading reading_;
   std::unique_ptr<TDesktopWatch> watch_;
   std::uint32_t changes_ = 0;  // changes told of so far
   bool due_ = false;  // the timer runs
@@ -88,9 +87,9 @@ class TDesktopRefresh : TFormPart {
   bool asked_ = false;  // asked while running,
   bool at_once_ = false;  // and to go on at once
   unsigned delay_ = kDelayMs;  // earned by the last refresh
-  // The reading under way, if any; the changes told of before it began;
-  // whether it is a look, and the time it has taken so far.
-  bool reading_ = false;
+  // A reading is under way; the changes told of before it began; whether
+  // it is a look, and the time it has taken so far.
+  bool under_way_ = false;
   std::uint32_t changes_before_ = 0;
   bool looking_ = false;
   std::uint32_t look_spent_ = 0;
