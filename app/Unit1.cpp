@@ -65,9 +65,9 @@ TForm1::TForm1() : lv1(platform::Current()), Refresh(*this, WindowListReading())
   Insert(btn4);
   Insert(btn5);
   Insert(btn6);
-  HotKeys.Add(HotKeyId1, "MyHotkey1", 'X', btn3);
-  HotKeys.Add(HotKeyId2, "MyHotkey2", 'S', btn5);
-  HotKeys.Add(HotKeyId3, "MyHotkey3", 'D', btn6);
+  HotKeys.Add("MyHotkey1", 'X', btn3);
+  HotKeys.Add("MyHotkey2", 'S', btn5);
+  HotKeys.Add("MyHotkey3", 'D', btn6);
 }
 
 // A reading of the desktop reads into the window list.

@@ -39,6 +39,10 @@ class TForm1 : public vcl::TForm {
   vcl::TButton btn6;
 
   TForm1();
+  // The hot keys' ids: their atoms while claimed.
+  std::int32_t HotKeyId1() const { return HotKeys.Id(0); }
+  std::int32_t HotKeyId2() const { return HotKeys.Id(1); }
+  std::int32_t HotKeyId3() const { return HotKeys.Id(2); }
   const wchar_t* ClassName() const override { return L"TForm1"; }
 
   void FormCreate(vcl::TObject* Sender);
@@ -51,9 +55,6 @@ class TForm1 : public vcl::TForm {
   void btn6Click(vcl::TObject* Sender);
 
  private:
-  std::int32_t HotKeyId1 = 0;
-  std::int32_t HotKeyId2 = 0;
-  std::int32_t HotKeyId3 = 0;
   vcl::THotKeys HotKeys{*this, L"Orvexa"};
   // The reading of the desktop under way, a slice at a time; the refresh says when.
   std::optional<windowlist::DesktopReading> Reading;

@@ -31,7 +31,6 @@ class TKeysForm : public vcl::TForm {
  public:
   vcl::TButton a, b;
   int a_clicks = 0, b_clicks = 0;
-  std::int32_t id_a = 0, id_b = 0;
   THotKeys HotKeys{*this, L"Tester"};
 
   TKeysForm() {
@@ -42,8 +41,8 @@ class TKeysForm : public vcl::TForm {
     b.OnClick = [this](vcl::TObject*) { ++b_clicks; };
     Insert(a);
     Insert(b);
-    HotKeys.Add(id_a, "TestKeyA", 'A', a);
-    HotKeys.Add(id_b, "TestKeyB", 'B', b);
+    HotKeys.Add("TestKeyA", 'A', a);
+    HotKeys.Add("TestKeyB", 'B', b);
   }
   const wchar_t* ClassName() const override { return L"TKeysForm"; }
 };
@@ -196,10 +195,10 @@ TEST_F(HotKeysTest, TheAltReleaseAfterAHotKeyArmsNoMenuInTheWindowInFront) {
     auto form = std::make_unique<TKeysForm>();
     form->HotKeys.Claim();
     for (int i = 0; i < 4; ++i) {
-      if (i == c.read_after) form->Perform(platform::kWmHotKey, static_cast<std::uintptr_t>(form->id_a));
+      if (i == c.read_after) form->Perform(platform::kWmHotKey, static_cast<std::uintptr_t>(form->HotKeys.Id(0)));
       d.SetKeyDown(typing[i].first, typing[i].second);
     }
-    if (c.read_after == 4) form->Perform(platform::kWmHotKey, static_cast<std::uintptr_t>(form->id_a));
+    if (c.read_after == 4) form->Perform(platform::kWmHotKey, static_cast<std::uintptr_t>(form->HotKeys.Id(0)));
     EXPECT_EQ(form->a_clicks, 1);
     EXPECT_EQ(d.KeysReceived(front), c.received);
     EXPECT_EQ(d.InMenuMode(front), c.menu);

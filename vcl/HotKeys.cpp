@@ -53,8 +53,8 @@ THotKeys::~THotKeys() {
   }
 }
 
-void THotKeys::Add(std::int32_t& id, const char* atom, unsigned vk, TButton& button) {
-  keys_.push_back(Key{&id, atom, vk, &button});
+void THotKeys::Add(const char* atom, unsigned vk, TButton& button) {
+  keys_.push_back(Key{atom, vk, &button});
 }
 
 void THotKeys::Claim() {
@@ -78,10 +78,10 @@ void THotKeys::Claim() {
 void THotKeys::FindOrAddAtom(Key& k) {
   if (k.atom_added) return;
   platform::WindowSystem& ws = platform::Current();
-  *k.id = ws.GlobalFindAtomA(k.atom);
-  if (*k.id == 0) {
-    *k.id = ws.GlobalAddAtomA(k.atom);
-    k.atom_added = *k.id != 0;
+  k.id = ws.GlobalFindAtomA(k.atom);
+  if (k.id == 0) {
+    k.id = ws.GlobalAddAtomA(k.atom);
+    k.atom_added = k.id != 0;
   }
 }
 
@@ -91,12 +91,12 @@ void THotKeys::FindOrAddAtom(Key& k) {
 void THotKeys::Register(Key& k) {
   platform::WindowSystem& ws = platform::Current();
   platform::Hwnd hwnd = owner_.Handle();
-  if (*k.id == 0) {
+  if (k.id == 0) {
     k.fault = THotKeyFault::hfNoAtom;
     return;
   }
-  k.registered = ws.RegisterHotKey(hwnd, *k.id, platform::kModAlt | platform::kModNoRepeat, k.vk) ||
-                 ws.RegisterHotKey(hwnd, *k.id, platform::kModAlt, k.vk);
+  k.registered = ws.RegisterHotKey(hwnd, k.id, platform::kModAlt | platform::kModNoRepeat, k.vk) ||
+                 ws.RegisterHotKey(hwnd, k.id, platform::kModAlt, k.vk);
   if (k.registered)
     k.fault = THotKeyFault::hfNone;
   else
@@ -127,11 +127,11 @@ void THotKeys::Release() {
     waiting_.clear();
     pacing_ = false;
     for (Key& k : keys_)
-      if (k.registered) ws.UnregisterHotKey(hwnd, *k.id);
+      if (k.registered) ws.UnregisterHotKey(hwnd, k.id);
   }
   for (Key& k : keys_) {
     k.registered = false;
-    if (k.atom_added) ws.GlobalDeleteAtom(static_cast<platform::Atom>(*k.id));
+    if (k.atom_added) ws.GlobalDeleteAtom(static_cast<platform::Atom>(k.id));
     k.atom_added = false;
   }
 }
@@ -147,7 +147,7 @@ bool THotKeys::Dispatch(TMessage& m) {
   }
   if (released_) return false;
   for (Key& k : keys_)
-    if (k.registered && IdIs(*k.id, m.WParam)) {
+    if (k.registered && IdIs(k.id, m.WParam)) {
       Press(k);
       return true;
     }

@@ -36,9 +36,10 @@ class THotKeys : TFormPart {
   THotKeys(const THotKeys&) = delete;
   THotKeys& operator=(const THotKeys&) = delete;
 
-  // ALT+vk clicks button; id holds the atom, and so the hot key's id, while
-  // claimed.
-  void Add(std::int32_t& id, const char* atom, unsigned vk, TButton& button);
+  // ALT+vk clicks button; the atom names the key.
+  void Add(const char* atom, unsigned vk, TButton& button);
+  // The key's id, in the order added: its atom while claimed, else 0.
+  std::int32_t Id(std::size_t key) const { return keys_.at(key).id; }
   // The atoms, then the registrations; the user is told of the keys that do
   // not work. Leaves nothing claimed if it throws.
   void Claim();
@@ -51,10 +52,10 @@ class THotKeys : TFormPart {
 
  private:
   struct Key {
-    std::int32_t* id;
     const char* atom;
     unsigned vk;
     TButton* button;
+    std::int32_t id = 0;  // the atom, while claimed
     bool atom_added = false;  // this copy added a reference: it deletes it
     bool registered = false;
     bool held = false;  // acted on while down, not yet seen up
