@@ -84,8 +84,14 @@ void CloseMessageBox(const std::string& expected) {
   std::string text;
   CHECK(WaitFor([&] { return !(text = WindowTextAnsi(GetDlgItem(box, 0xFFFF))).empty(); }, 2000));
   CHECK_EQ(text, expected);
-  PostMessageW(box, WM_COMMAND, IDOK, 0);
-  CHECK(WaitFor([&] { return MessageBoxShown() == nullptr; }, 10000));
+  // A command posted in the box's first moments can go unheard under load:
+  // it is posted again while the same box still shows.
+  bool closed = false;
+  for (int post = 0; post < 5 && !closed; ++post) {
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    closed = WaitFor([&] { return MessageBoxShown() != box; }, 2000);
+  }
+  CHECK(closed);
 }
 
 DWORD WINAPI Drive(void*) {

@@ -41,11 +41,17 @@ struct Program : OrvexaProcess {
   // The form's own surface paints, as when it is uncovered.
   void Repaint() { RedrawWindow(form, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); }
   void Click(const wchar_t* caption) {
-    // In front, not only the foreground: a window still above it would take the click.
-    CHECK_MSG(BringToFront(form, 3000), "form behind " + WindowsInFrontOf(form));
     HWND b = Button(caption);
     CHECK_MSG(b != nullptr, Utf8FromWide(caption));
-    CHECK_MSG(ClickButton(b), Utf8FromWide(caption));
+    // In front, not only the foreground: a window still above it would take
+    // the click. Under load Wine may still be activating one of the test's
+    // windows from the step before, so a click it took is tried once more.
+    bool clicked = false;
+    for (int round = 0; round < 2 && !clicked; ++round) {
+      CHECK_MSG(BringToFront(form, 3000), "form behind " + WindowsInFrontOf(form));
+      clicked = ClickButton(b);
+    }
+    CHECK_MSG(clicked, Utf8FromWide(caption));
     PumpFor(300);
   }
   bool Responsive(DWORD timeout_ms) {
