@@ -52,10 +52,12 @@ platform::Hwnd TForm::Handle() {
 bool TForm::Dispatch(unsigned msg, std::uintptr_t wparam, std::intptr_t lparam, std::intptr_t& result) {
   if (msg == platform::kWmTimer && DoTimer(wparam)) return true;
   if (msg == kWmPaint || msg == kWmClose || msg == kWmNcDestroy) return false;
-  bool answers = false;
-  for (TFormPart* part : parts_) answers = answers || part->Handles(msg);
-  if (answers) result = Perform(msg, wparam, lparam);
-  return answers;
+  for (TFormPart* part : parts_)
+    if (part->Handles(msg)) {
+      result = Perform(msg, wparam, lparam);
+      return true;
+    }
+  return false;
 }
 
 std::intptr_t TForm::Perform(unsigned msg, std::uintptr_t wparam, std::intptr_t lparam) {
